@@ -1,0 +1,20 @@
+// A USB device as a plug-in lists it; the host reads only its description.
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QtGlobal>
+
+struct DeviceRecord
+{
+    quint32 vendorId = 0;
+    quint32 productId = 0;
+    quint32 releaseNumber = 0;
+    quint32 index = 0;
+    QString description;
+};
+
+// Names a record owned by the plug-in; a list of devices never holds a null handle.
+using DeviceHandle = DeviceRecord *;
+
+Q_DECLARE_METATYPE(DeviceHandle)
