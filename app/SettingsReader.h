@@ -1,0 +1,31 @@
+// Streaming reader of the settings file options.xml.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+
+class SettingsReader
+{
+public:
+    // Receives the current key and one piece of non-blank character data; returns true to keep
+    // the key current for the data that follows, false to clear it.
+    using Taker = std::function<bool(const QString &key, const QString &text)>;
+
+    // The settings file beside the executable.
+    static QString filePath();
+
+    // Keys are element names at any depth except "options"; an end tag leaves the key as it is.
+    // Stops at the end of the document or at the first parse error.
+    static void read(QIODevice *device, const Taker &take);
+    // Opens filePath() and reads it; a file that cannot be opened is silently skipped.
+    static void readFile(const Taker &take);
+
+    // Settings numbers are decimal integers; any other text counts as 0.
+    static int toInt(const QString &text);
+};
+
+// The interface language stored in the settings file, or an empty string.
+QString readLanguage();

@@ -1,0 +1,317 @@
+// The main window: start-up, plug-ins, settings and the slots behind every action.
+#include "Widget.h"
+#include "ui_Widget.h"
+
+#include "DmmData.h"
+#include "ICP2110.h"
+#include "IDmm.h"
+#include "IMyDmm.h"
+#include "ISerialDevice.h"
+#include "SettingsReader.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPluginLoader>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTimer>
+#include <QXmlStreamWriter>
+
+namespace {
+
+// A plug-in file qualifies by the platform's shared-library suffix alone; a versioned
+// name such as libx.so.1 does not.
+#if defined(Q_OS_WIN)
+const QLatin1String pluginSuffix("dll");
+#elif defined(Q_OS_MACOS)
+const QLatin1String pluginSuffix("dylib");
+#else
+const QLatin1String pluginSuffix("so");
+#endif
+
+QString boolText(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+Widget::Widget(QWidget *parent)
+    : QMainWindow(parent), ui(new Ui::Widget), fixedLanguage(false), currentChart(nullptr),
+      dataModel(nullptr), dmm(nullptr), myDmm(nullptr), serialDevice(nullptr), cp2110(nullptr),
+      recording(false)
+{
+    ui->setupUi(this);
+    if (!loadPlugins())
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    restoreSettings();
+    // Set after restoreSettings, so the file's Model and Version never take effect.
+    model = QStringLiteral("DV215340");
+    version = QStringLiteral("1.03");
+    initObj();
+    initWidget();
+    initSelf();
+    initConnec();
+}
+
+Widget::~Widget()
+{
+    if (dmm)
+        dmm->close();
+    delete ui;
+}
+
+void Widget::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    restoreUI();
+    const QString separator =
+        !model.isEmpty() && !version.isEmpty() ? QStringLiteral("v") : QString();
+    setWindowTitle(QStringLiteral("%1 %2%3 ").arg(model).arg(separator).arg(version));
+    QCoreApplication::setApplicationName(model);
+    QGuiApplication::setApplicationDisplayName(model);
+}
+
+void Widget::closeEvent(QCloseEvent *event)
+{
+    if (dmm)
+        dmm->close();
+    saveSettings();
+    QMainWindow::closeEvent(event);
+}
+
+void Widget::initObj()
+{
+    if (myDmm)
+        myDmm->setModel(model);
+    if (cp2110) {
+        cp2110->setLibraryPath(QCoreApplication::applicationDirPath() +
+                               QStringLiteral("/SLABHIDtoUART.dll"));
+        cp2110->setBaudRate(9600);
+    }
+
+    const QList<QPair<QAction *, int>> commands = {
+        {ui->actionRangeManual, 0x46}, {ui->actionRangeAuto, 0x47}, {ui->actionRel, 0x48},
+        {ui->actionHz, 0x49},          {ui->actionHold, 0x4A},      {ui->actionLight, 0x4B},
+        {ui->actionSelect, 0x4C},      {ui->actionPeak, 0x4D},      {ui->actionExitPeak, 0x4E},
+        {ui->actionMaxMin, 0x41},      {ui->actionExitMaxMin, 0x42},
+    };
+    auto *group = new QActionGroup(this);
+    for (const auto &command : commands) {
+        command.first->setData(command.second);
+        group->addAction(command.first);
+    }
+    connect(group, &QActionGroup::triggered, this, &Widget::slotActionGroupTriggered);
+}
+
+bool Widget::loadPlugins()
+{
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cd(QStringLiteral("Lib"));
+    const QFileInfoList entries = dir.entryInfoList();
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isFile() || entry.suffix().toLower() != pluginSuffix)
+            continue;
+        // The loader is discarded but the plug-in stays loaded for the life of the process.
+        QPluginLoader loader(entry.absoluteFilePath());
+        QObject *root = loader.instance();
+        if (!root)
+            continue;
+        if (auto *found = qobject_cast<ISerialDevice *>(root))
+            serialDevice = found;
+        if (auto *found = qobject_cast<ICP2110 *>(root))
+            cp2110 = found;
+        if (auto *found = qobject_cast<IDmm *>(root))
+            dmm = found;
+        if (auto *found = qobject_cast<IMyDmm *>(root))
+            myDmm = found;
+    }
+    return serialDevice && cp2110 && dmm && myDmm;
+}
+
+void Widget::initConnec()
+{
+    // Plug-ins may emit from threads of their own; the queued calls carry the reading pointer.
+    qRegisterMetaType<const DmmData *>("const DmmData*");
+    if (dmm) {
+        QObject *driver = dmm->object();
+        connect(driver, SIGNAL(opened()), this, SLOT(slotDmmOpened()));
+        connect(driver, SIGNAL(closed()), this, SLOT(slotDmmClosed()));
+        connect(driver, SIGNAL(message(QString)), this, SLOT(slotMessage(QString)));
+        connect(driver, SIGNAL(display(const DmmData *)), this,
+                SLOT(slotDmmDisplay(const DmmData *)));
+    }
+    if (serialDevice)
+        connect(serialDevice->object(), SIGNAL(usbRefreshed(int)), this,
+                SLOT(slotUSBRefreshed(int)));
+    for (QAction *action :
+         {ui->actionConnect, ui->actionDisconnect, ui->actionOption, ui->actionClose})
+        connect(action, &QAction::triggered, this, &Widget::slotAction);
+}
+
+void Widget::initWidget()
+{
+    ui->actionConnect->setEnabled(cp2110 && cp2110->deviceCount() > 0);
+}
+
+void Widget::initSelf()
+{
+    resize(1000, 600);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->geometry();
+        move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
+    }
+    delete takeCentralWidget();
+    setDockNestingEnabled(true);
+
+    auto *spacer = new QWidget(ui->mainToolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ui->mainToolBar->insertWidget(ui->actionOption, spacer);
+}
+
+void Widget::saveSettings()
+{
+    // Written beside the old file and swapped in at commit, so a failed write never leaves
+    // a truncated file behind.
+    QSaveFile file(SettingsReader::filePath());
+    bool written = false;
+    if (file.open(QIODevice::WriteOnly)) {
+        QXmlStreamWriter xml(&file);
+        xml.setAutoFormatting(true);
+        xml.writeStartDocument();
+        xml.writeStartElement(QStringLiteral("options"));
+        xml.writeTextElement(QStringLiteral("Geometry"), QString::fromLatin1(saveGeometry().toHex()));
+        xml.writeTextElement(QStringLiteral("State"), QString::fromLatin1(saveState(0).toHex()));
+        xml.writeTextElement(QStringLiteral("FixedLanguage"), boolText(fixedLanguage));
+        xml.writeTextElement(QStringLiteral("Language"), language);
+        xml.writeTextElement(QStringLiteral("Model"), model);
+        xml.writeTextElement(QStringLiteral("Version"), version);
+        if (myDmm) {
+            xml.writeTextElement(QStringLiteral("SamplePoints"),
+                                 QString::number(myDmm->samplePoints()));
+            xml.writeTextElement(QStringLiteral("Infinite"), boolText(myDmm->infinite()));
+            xml.writeTextElement(QStringLiteral("SampleRate"), QString::number(myDmm->sampleRate()));
+            xml.writeTextElement(QStringLiteral("SkipRepeat"), boolText(myDmm->skipRepeat()));
+        }
+        xml.writeEndElement();
+        xml.writeEndDocument();
+        written = !xml.hasError() && file.commit();
+    }
+    if (!written)
+        QMessageBox::warning(this, QString(), tr("Can not open file."), QMessageBox::Ok);
+}
+
+void Widget::restoreSettings()
+{
+    SettingsReader::readFile([this](const QString &key, const QString &text) {
+        const int number = SettingsReader::toInt(text);
+        if (key == QLatin1String("FixedLanguage"))
+            fixedLanguage = number != 0;
+        else if (key == QLatin1String("Language"))
+            language = text;
+        else if (!myDmm)
+            return false;
+        else if (key == QLatin1String("SamplePoints"))
+            myDmm->setSamplePoints(number);
+        else if (key == QLatin1String("Infinite"))
+            myDmm->setInfinite(number != 0);
+        else if (key == QLatin1String("SampleRate"))
+            myDmm->setSampleRate(number);
+        else if (key == QLatin1String("SkipRepeat"))
+            myDmm->setSkipRepeat(number != 0);
+        return false;
+    });
+}
+
+void Widget::restoreUI()
+{
+    SettingsReader::readFile([this](const QString &key, const QString &text) {
+        // Data the toolkit rejects leaves the window as it was.
+        if (key == QLatin1String("Geometry"))
+            restoreGeometry(QByteArray::fromHex(text.toLatin1()));
+        else if (key == QLatin1String("State"))
+            restoreState(QByteArray::fromHex(text.toLatin1()), 0);
+        return false;
+    });
+}
+
+void Widget::slotAction()
+{
+    auto *action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    if (action == ui->actionClose)
+        close();
+}
+
+void Widget::slotDmmOpened()
+{
+}
+
+void Widget::slotDmmClosed()
+{
+}
+
+void Widget::slotUSBRefreshed(int cnt)
+{
+    Q_UNUSED(cnt)
+}
+
+void Widget::on_actionTest_triggered()
+{
+    if (myDmm)
+        myDmm->runTest();
+}
+
+void Widget::on_actionManual_triggered()
+{
+}
+
+void Widget::on_actionExport_triggered()
+{
+}
+
+void Widget::on_actionImport_triggered()
+{
+}
+
+void Widget::on_actionStart_triggered()
+{
+}
+
+void Widget::on_actionStop_triggered()
+{
+}
+
+void Widget::on_actionDelete_triggered()
+{
+}
+
+void Widget::on_actionPrint_triggered()
+{
+}
+
+void Widget::on_actionSaveImage_triggered()
+{
+}
+
+void Widget::slotMessage(QString msg)
+{
+    Q_UNUSED(msg)
+}
+
+void Widget::slotDmmDisplay(const DmmData *data)
+{
+    // Nothing keeps readings yet; the plug-in gave this one up when it emitted it.
+    delete data;
+}
+
+void Widget::slotActionGroupTriggered(QAction *action)
+{
+    if (myDmm)
+        myDmm->sendCommand(QByteArray(1, char(action->data().toInt() & 0xFF)));
+}

@@ -1,0 +1,74 @@
+// The main window: start-up, plug-ins, settings and the slots behind every action.
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+class DataModel;
+class DMMChart;
+class DmmData;
+class IDmm;
+class IMyDmm;
+class ISerialDevice;
+class ICP2110;
+class QAction;
+class TableColumn;
+
+namespace Ui {
+class Widget;
+}
+
+class Widget : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Widget(QWidget *parent = nullptr);
+    ~Widget() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void initObj();
+    bool loadPlugins();
+    void initConnec();
+    void initWidget();
+    void initSelf();
+    void saveSettings();
+    void restoreSettings();
+    void restoreUI();
+    void slotAction();
+    void slotDmmOpened();
+    void slotDmmClosed();
+    void slotUSBRefreshed(int cnt);
+    void on_actionTest_triggered();
+    void on_actionManual_triggered();
+    void on_actionExport_triggered();
+    void on_actionImport_triggered();
+    void on_actionStart_triggered();
+    void on_actionStop_triggered();
+    void on_actionDelete_triggered();
+    void on_actionPrint_triggered();
+    void on_actionSaveImage_triggered();
+    void slotMessage(QString msg);
+    void slotDmmDisplay(const DmmData *data);
+    void slotActionGroupTriggered(QAction *action);
+
+private:
+    Ui::Widget *ui;
+    bool fixedLanguage;
+    QString language;
+    QString model;
+    QString version;
+    DMMChart *currentChart;
+    DataModel *dataModel;
+    IDmm *dmm;
+    IMyDmm *myDmm;
+    ISerialDevice *serialDevice;
+    ICP2110 *cp2110;
+    QList<TableColumn *> columns;
+    bool recording;
+};

@@ -1,0 +1,373 @@
+// The main window's start-up, settings file and shut-down, driven through the scripted plug-in.
+#include "DmmData.h"
+#include "FakeMeterControl.h"
+#include "IMyDmm.h"
+#include "SettingsReader.h"
+#include "Widget.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QMessageBox>
+#include <QPluginLoader>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QObject *fakeRoot()
+{
+    QPluginLoader loader(QCoreApplication::applicationDirPath() + "/Lib/libfakemeter.so");
+    return loader.instance();
+}
+
+FakeMeterControl *fake()
+{
+    return qobject_cast<FakeMeterControl *>(fakeRoot());
+}
+
+QString settingsPath()
+{
+    return SettingsReader::filePath();
+}
+
+void writeSettings(const QByteArray &content)
+{
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QStringList settingsLines()
+{
+    QFile file(settingsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+QString element(const QStringList &lines, const QString &name)
+{
+    const QRegularExpression pattern("^    <" + name + ">(.*)</" + name + ">$");
+    for (const QString &line : lines) {
+        const auto match = pattern.match(line);
+        if (match.hasMatch())
+            return match.captured(1);
+    }
+    return QStringLiteral("<absent>");
+}
+
+// Answers the next modal message box with OK and records its text.
+void answerNextMessageBox(QString *text)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, text] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            *text = box->text();
+            box->button(QMessageBox::Ok)->click();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+class tst_Widget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void slotsInMetaObjectOrder();
+    void startUpWithCompletePlugins();
+    void connectFollowsDeviceCount();
+    void closeWritesSettingsThatComeBack();
+    void settingsValues_data();
+    void settingsValues();
+    void layoutRestoredOnEveryShow();
+    void failedSaveWarnsAndStillCloses();
+    void commandActionsSendTheirByte_data();
+    void commandActionsSendTheirByte();
+    void readLanguage_data();
+    void readLanguage();
+};
+
+void tst_Widget::init()
+{
+    QVERIFY(fake());
+    fake()->reset();
+    QFile::remove(settingsPath());
+    QDir(settingsPath()).removeRecursively();
+}
+
+void tst_Widget::cleanup()
+{
+    init();
+}
+
+void tst_Widget::slotsInMetaObjectOrder()
+{
+    const QStringList expected = {
+        "initObj()",
+        "loadPlugins()",
+        "initConnec()",
+        "initWidget()",
+        "initSelf()",
+        "saveSettings()",
+        "restoreSettings()",
+        "restoreUI()",
+        "slotAction()",
+        "slotDmmOpened()",
+        "slotDmmClosed()",
+        "slotUSBRefreshed(int)",
+        "on_actionTest_triggered()",
+        "on_actionManual_triggered()",
+        "on_actionExport_triggered()",
+        "on_actionImport_triggered()",
+        "on_actionStart_triggered()",
+        "on_actionStop_triggered()",
+        "on_actionDelete_triggered()",
+        "on_actionPrint_triggered()",
+        "on_actionSaveImage_triggered()",
+        "slotMessage(QString)",
+        "slotDmmDisplay(const DmmData*)",
+        "slotActionGroupTriggered(QAction*)",
+    };
+    const QMetaObject &meta = Widget::staticMetaObject;
+    QStringList found;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        QCOMPARE(method.methodType(), QMetaMethod::Slot);
+        QCOMPARE(method.access(), QMetaMethod::Private);
+        found << QString::fromLatin1(method.methodSignature());
+    }
+    QCOMPARE(found, expected);
+    QCOMPARE(meta.method(meta.indexOfSlot("loadPlugins()")).returnType(), int(QMetaType::Bool));
+}
+
+void tst_Widget::startUpWithCompletePlugins()
+{
+    auto window = std::make_unique<Widget>();
+    const QString appDir = QCoreApplication::applicationDirPath();
+    QCOMPARE(fake()->calls(), (QStringList{"setModel(DV215340)",
+                                           "setLibraryPath(" + appDir + "/SLABHIDtoUART.dll)",
+                                           "setBaudRate(9600)"}));
+    window->show();
+    QCOMPARE(window->windowTitle(), QStringLiteral("DV215340 v1.03 "));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("DV215340"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("DV215340"));
+    QVERIFY(!window->centralWidget());
+
+    // A normal exit closes the link twice: once when closing, once when destroyed.
+    fake()->reset();
+    window->close();
+    QCOMPARE(fake()->calls(), QStringList{"close"});
+    window.reset();
+    QCOMPARE(fake()->calls(), (QStringList{"close", "close"}));
+}
+
+void tst_Widget::connectFollowsDeviceCount()
+{
+    fake()->setDevices({});
+    Widget noDevice;
+    QVERIFY(!noDevice.findChild<QAction *>("actionConnect")->isEnabled());
+    QVERIFY(!noDevice.findChild<QAction *>("actionDisconnect")->isEnabled());
+
+    fake()->setDevices({"one"});
+    Widget oneDevice;
+    QVERIFY(oneDevice.findChild<QAction *>("actionConnect")->isEnabled());
+}
+
+void tst_Widget::closeWritesSettingsThatComeBack()
+{
+    auto *options = qobject_cast<IMyDmm *>(fakeRoot());
+    {
+        Widget window;
+        window.show();
+        options->setSamplePoints(42);
+        options->setInfinite(true);
+        options->setSampleRate(20);
+        options->setSkipRepeat(true);
+        window.close();
+    }
+    const QStringList lines = settingsLines();
+    QCOMPARE(lines.size(), 13);
+    QCOMPARE(lines.first(), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    QCOMPARE(lines.at(1), QStringLiteral("<options>"));
+    const QStringList names = {"Geometry", "State",   "FixedLanguage", "Language",
+                               "Model",    "Version", "SamplePoints",  "Infinite",
+                               "SampleRate", "SkipRepeat"};
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY2(lines.at(i + 2).startsWith("    <" + names.at(i)), qPrintable(lines.at(i + 2)));
+    QCOMPARE(lines.last(), QStringLiteral("</options>"));
+    QVERIFY(QRegularExpression("^[0-9a-f]+$").match(element(lines, "Geometry")).hasMatch());
+    QVERIFY(QRegularExpression("^[0-9a-f]+$").match(element(lines, "State")).hasMatch());
+    QCOMPARE(lines.at(4), QStringLiteral("    <FixedLanguage>0</FixedLanguage>"));
+    QCOMPARE(lines.at(5), QStringLiteral("    <Language></Language>"));
+    QCOMPARE(lines.mid(6, 6), (QStringList{"    <Model>DV215340</Model>", "    <Version>1.03</Version>",
+                                           "    <SamplePoints>42</SamplePoints>",
+                                           "    <Infinite>1</Infinite>",
+                                           "    <SampleRate>20</SampleRate>",
+                                           "    <SkipRepeat>1</SkipRepeat>"}));
+
+    fake()->reset();
+    Widget next;
+    const QStringList calls = fake()->calls();
+    QCOMPARE(calls.mid(0, 5), (QStringList{"setSamplePoints(42)", "setInfinite(1)",
+                                           "setSampleRate(20)", "setSkipRepeat(1)",
+                                           "setModel(DV215340)"}));
+    QCOMPARE(options->samplePoints(), 42);
+}
+
+void tst_Widget::settingsValues_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("restoreCalls");
+    QTest::addColumn<QString>("fixedLanguage");
+    QTest::addColumn<QString>("language");
+
+    QTest::newRow("two counts as true")
+        << QByteArray("<options><FixedLanguage>2</FixedLanguage><Language>OTHER</Language></options>")
+        << QStringList{} << "1" << "OTHER";
+    QTest::newRow("minus one counts as true")
+        << QByteArray("<options><FixedLanguage>-1</FixedLanguage></options>") << QStringList{}
+        << "1" << "";
+    QTest::newRow("a word counts as false")
+        << QByteArray("<options><FixedLanguage>yes</FixedLanguage><Language>ZH</Language></options>")
+        << QStringList{} << "0" << "ZH";
+    QTest::newRow("names are case-sensitive")
+        << QByteArray("<options><language>OTHER</language><samplepoints>3</samplepoints></options>")
+        << QStringList{} << "0" << "";
+    QTest::newRow("empty element keeps the value")
+        << QByteArray("<options><Language></Language><SampleRate>9</SampleRate></options>")
+        << QStringList{"setSampleRate(9)"} << "0" << "";
+    QTest::newRow("non-numbers are zero, file order kept")
+        << QByteArray("<options><SkipRepeat>on</SkipRepeat><SampleRate>fast</SampleRate>"
+                      "<Infinite>7</Infinite><SamplePoints>-5</SamplePoints></options>")
+        << QStringList{"setSkipRepeat(0)", "setSampleRate(0)", "setInfinite(1)",
+                       "setSamplePoints(-5)"}
+        << "0" << "";
+    QTest::newRow("model and version are not taken")
+        << QByteArray("<options><Model>X1</Model><Version>9.9</Version></options>")
+        << QStringList{} << "0" << "";
+    QTest::newRow("any root, any depth")
+        << QByteArray("<cfg><deep><SamplePoints>12</SamplePoints></deep></cfg>")
+        << QStringList{"setSamplePoints(12)"} << "0" << "";
+}
+
+void tst_Widget::settingsValues()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, restoreCalls);
+    QFETCH(QString, fixedLanguage);
+    QFETCH(QString, language);
+
+    writeSettings(file);
+    Widget window;
+    window.show();
+    QCOMPARE(window.windowTitle(), QStringLiteral("DV215340 v1.03 "));
+    QCOMPARE(fake()->calls().mid(0, fake()->calls().indexOf("setModel(DV215340)")), restoreCalls);
+
+    window.close();
+    const QStringList lines = settingsLines();
+    QCOMPARE(element(lines, "FixedLanguage"), fixedLanguage);
+    QCOMPARE(element(lines, "Language"), language);
+    QCOMPARE(element(lines, "Model"), QStringLiteral("DV215340"));
+    QCOMPARE(element(lines, "Version"), QStringLiteral("1.03"));
+}
+
+void tst_Widget::layoutRestoredOnEveryShow()
+{
+    {
+        Widget window;
+        window.show();
+        window.resize(700, 450);
+        window.close();
+    }
+    Widget window;
+    window.show();
+    QCOMPARE(window.width(), 700);
+
+    // The offscreen platform's frame margins may shift the height by a few pixels.
+    window.resize(800, 500);
+    window.hide();
+    window.show();
+    QCOMPARE(window.width(), 700);
+}
+
+void tst_Widget::failedSaveWarnsAndStillCloses()
+{
+    // A directory in the file's place cannot be replaced by the settings file.
+    QVERIFY(QDir().mkpath(settingsPath() + "/keep"));
+    Widget window;
+    window.show();
+    QString text;
+    answerNextMessageBox(&text);
+    QVERIFY(window.close());
+    QCOMPARE(text, QStringLiteral("Can not open file."));
+    QVERIFY(!window.isVisible());
+    QVERIFY(QFileInfo(settingsPath() + "/keep").isDir());
+}
+
+void tst_Widget::commandActionsSendTheirByte_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("byte");
+
+    QTest::newRow("range manual") << "actionRangeManual" << "46";
+    QTest::newRow("range auto") << "actionRangeAuto" << "47";
+    QTest::newRow("rel") << "actionRel" << "48";
+    QTest::newRow("hz") << "actionHz" << "49";
+    QTest::newRow("hold") << "actionHold" << "4a";
+    QTest::newRow("light") << "actionLight" << "4b";
+    QTest::newRow("select") << "actionSelect" << "4c";
+    QTest::newRow("peak") << "actionPeak" << "4d";
+    QTest::newRow("exit peak") << "actionExitPeak" << "4e";
+    QTest::newRow("max/min") << "actionMaxMin" << "41";
+    QTest::newRow("exit max/min") << "actionExitMaxMin" << "42";
+}
+
+void tst_Widget::commandActionsSendTheirByte()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, byte);
+
+    Widget window;
+    fake()->reset();
+    auto *command = window.findChild<QAction *>(action);
+    QVERIFY(command);
+    QVERIFY(command->isEnabled());
+    command->trigger();
+    command->trigger();
+    const QString sent = "sendCommand(" + byte + ")";
+    QCOMPARE(fake()->calls(), (QStringList{sent, sent}));
+}
+
+void tst_Widget::readLanguage_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("language");
+
+    QTest::newRow("no file") << QByteArray() << "";
+    QTest::newRow("other") << QByteArray("<options><Language>OTHER</Language></options>") << "OTHER";
+    QTest::newRow("last wins")
+        << QByteArray("<options><Language>EN</Language><Language>OTHER</Language></options>")
+        << "OTHER";
+    QTest::newRow("no such element") << QByteArray("<options><Model>x</Model></options>") << "";
+}
+
+void tst_Widget::readLanguage()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, language);
+    if (!file.isEmpty())
+        writeSettings(file);
+    QCOMPARE(::readLanguage(), language);
+}
+
+QTEST_MAIN(tst_Widget)
+#include "tst_Widget.moc"
