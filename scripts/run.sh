@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the application and starts it from its build directory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)" --target DV215340 dv215340meter
+
+app=build/bin/DV215340
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found: starting the application under Xvfb, a virtual X display that is not shown on any screen."
+    echo "Stop it with Ctrl+C."
+    export QT_XCB_GL_INTEGRATION=none
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$app"
+fi
+exec "$app"
