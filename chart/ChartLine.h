@@ -1,0 +1,51 @@
+// One series of the chart: its points, their pixel offsets and its value range in view.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QVector>
+
+struct ChartPoint;
+class DMMChart;
+
+class ChartLine : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ChartLine(DMMChart *owner);
+    ~ChartLine() override;
+
+    QList<ChartPoint *> points() const { return m_pointList; }
+    int pointCount() const { return m_pointList.size(); }
+    const ChartPoint *pointAt(int index) const { return m_pointList.at(index); }
+    // Takes ownership.
+    void appendPoint(ChartPoint *point);
+    void deletePoints();
+
+    const QVector<int> &pixelOffsets() const { return m_pixelOffsets; }
+    void clearPixelOffsets() { m_pixelOffsets.clear(); }
+    QColor color() const { return m_color; }
+    double minValue() const { return m_minValue; }
+    double maxValue() const { return m_maxValue; }
+    double xStep() const { return m_xStep; }
+    double yScale() const { return m_yScale; }
+    void setScales(double xStep, double yScale);
+    DMMChart *owner() const { return m_owner; }
+
+    // Smallest and largest finite value in the owner's view range (0 and 0 if none).
+    void computeMinMax();
+    // One offset per point in view, from the plot's left edge.
+    void computePixelOffsets();
+
+private:
+    QList<ChartPoint *> m_pointList;
+    QVector<int> m_pixelOffsets;
+    QColor m_color{250, 150, 0, 255};
+    double m_minValue = 0.0;
+    double m_maxValue = 0.0;
+    double m_xStep = 0.0;
+    double m_yScale = 0.0;
+    DMMChart *m_owner;
+};

@@ -1,0 +1,671 @@
+// The chart widget: readings against time, drawn from cached layers, with hover and zoom.
+#include "DMMChart.h"
+
+#include "ChartLine.h"
+#include "ChartPoint.h"
+#include "PolylineReducer.h"
+#include "pickUnitPrefix.h"
+#include "toPixel.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+constexpr int indicatorTimeoutMs = 6000;
+constexpr double xDivisionMinimumPixels = 80.0;
+constexpr double yDivisionMinimumPixels = 30.0;
+
+// Smallest multiple of 50 whose product with step reaches minimum, or a non-finite value.
+// Computed in closed form: counting up would take billions of rounds for a tiny step.
+double smallestMultipleOf50(double step, double minimum)
+{
+    double m = 50.0 * std::ceil(minimum / (50.0 * step));
+    if (!std::isfinite(m))
+        return m;
+    m = qMax(m, 50.0);
+    // Below 2^52 adding or removing 50 is exact, so rounding of the quotient can be mended.
+    if (m < 4e15) {
+        while (m > 50.0 && (m - 50.0) * step >= minimum)
+            m -= 50.0;
+        while (m * step < minimum)
+            m += 50.0;
+    }
+    return m;
+}
+
+bool isUsableStep(double step)
+{
+    return step > 0.0 && std::isfinite(step);
+}
+
+} // namespace
+
+DMMChart::DMMChart(QWidget *parent) : QFrame(parent), m_tmrIndicator(new QTimer(this))
+{
+    m_lines.append(new ChartLine(this));
+    m_tmrIndicator->setObjectName(QStringLiteral("tmrIndicator"));
+    m_tmrIndicator->setSingleShot(true);
+    connect(m_tmrIndicator, &QTimer::timeout, this, &DMMChart::slotTmrIndicatorTimeout);
+    setAttribute(Qt::WA_MouseTracking);
+}
+
+DMMChart::~DMMChart()
+{
+    qDeleteAll(m_lines);
+}
+
+void DMMChart::appendPoint(ChartPoint *point, int line)
+{
+    m_lines.at(line)->appendPoint(point);
+    if (!m_selecting && !m_zoomed) {
+        m_axesDirty = true;
+        update();
+    }
+}
+
+void DMMChart::clearData()
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        for (ChartLine *line : qAsConst(m_lines)) {
+            line->deletePoints();
+            // Offsets of deleted points must not steer a zoom that ends before the next paint.
+            line->clearPixelOffsets();
+        }
+        // A zoom range would name points that no longer exist.
+        m_zoomed = false;
+        m_viewStart = 0;
+        m_viewEnd = -1;
+    }
+    m_axesDirty = true;
+    update();
+}
+
+void DMMChart::setAutoPrefix(bool on)
+{
+    m_autoPrefix = on;
+    m_axesDirty = true;
+    update();
+}
+
+bool DMMChart::hasData() const
+{
+    return std::any_of(m_lines.cbegin(), m_lines.cend(),
+                       [](const ChartLine *line) { return line->pointCount() > 0; });
+}
+
+void DMMChart::setLeftMargin(int margin)
+{
+    m_leftMargin = margin;
+    m_axesDirty = true;
+    update();
+}
+
+void DMMChart::setBottomMargin(int margin)
+{
+    m_bottomMargin = margin;
+}
+
+void DMMChart::setYTitle(const QString &title)
+{
+    if (title == m_yTitle)
+        return;
+    m_yTitle = title;
+    m_axesDirty = true;
+    update();
+}
+
+void DMMChart::setXTitle(const QString &title)
+{
+    if (title == m_xTitle)
+        return;
+    m_xTitle = title;
+    m_axesDirty = true;
+    update();
+}
+
+void DMMChart::setDecimals(int decimals)
+{
+    m_decimals = decimals;
+}
+
+void DMMChart::setColumnReduction(bool on)
+{
+    m_columnReduction = on;
+    m_axesDirty = true;
+    update();
+}
+
+void DMMChart::resetViewRange()
+{
+    m_viewStart = 0;
+    m_viewEnd = m_lines.isEmpty() ? -1 : m_lines.first()->pointCount() - 1;
+}
+
+void DMMChart::prepareLayout()
+{
+    computeRanges();
+    for (ChartLine *line : qAsConst(m_lines))
+        line->computePixelOffsets();
+}
+
+void DMMChart::computeRanges()
+{
+    for (ChartLine *line : qAsConst(m_lines))
+        line->computeMinMax();
+
+    m_yMax = 1.0;
+    m_yMin = -1.0;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const ChartLine *line = m_lines.at(i);
+        if (i == 0) {
+            m_yMax = line->maxValue();
+            m_yMin = line->minValue();
+        } else {
+            m_yMax = qMax(m_yMax, line->maxValue());
+            m_yMin = qMin(m_yMin, line->minValue());
+        }
+    }
+
+    double span;
+    if (m_yMax >= 0 && m_yMin >= 0)
+        span = m_yMax;
+    else if (m_yMax < 0 && m_yMin < 0)
+        span = m_yMin;
+    else
+        span = m_yMax - m_yMin;
+
+    if (span == 0.0) {
+        m_yMin = -1.0;
+        m_yMax = 1.0;
+        span = 2.0;
+    } else if (span < 0) {
+        span = -span;
+    }
+
+    if (m_autoPrefix) {
+        pickUnitPrefix(span, &m_prefixScale, &m_prefix);
+        m_yMax *= m_prefixScale;
+        m_yMin *= m_prefixScale;
+        span *= m_prefixScale;
+    } else {
+        pickUnitPrefix(1.0, &m_prefixScale, &m_prefix);
+    }
+
+    m_yPixelsPerUnit = m_plotRect.height() / span;
+
+    m_xStep = 0.0;
+    const double d = double(m_viewEnd) - double(m_viewStart);
+    if (d >= 0)
+        m_xStep = m_plotRect.width() / (d + 1);
+
+    for (ChartLine *line : qAsConst(m_lines))
+        line->setScales(m_xStep, m_yPixelsPerUnit);
+}
+
+void DMMChart::computeGrid()
+{
+    m_xDivisionCount = m_yDivisionsUp = m_yDivisionsDown = 0;
+    m_hasYGrid = true;
+    if (!hasData())
+        return;
+
+    m_xDivisionPoints = xDivisionPointsFor(m_xStep, xDivisionMinimumPixels);
+    m_xDivisionPixels = m_xDivisionPoints * m_xStep;
+    if (m_xDivisionPixels > 0)
+        m_xDivisionCount = qMax(toPixel(m_plotRect.width() / m_xDivisionPixels), 0);
+
+    m_yDivisionStep = yDivisionStepFor(m_yPixelsPerUnit, yDivisionMinimumPixels);
+    m_yDivisionPixels = m_yPixelsPerUnit * m_yDivisionStep;
+    if (!isUsableStep(m_yDivisionPixels)) {
+        m_hasYGrid = false;
+        return;
+    }
+
+    const int up = toPixel(m_yMax * m_yPixelsPerUnit / m_yDivisionPixels);
+    const int down = toPixel(std::fabs(m_yMin) * m_yPixelsPerUnit / m_yDivisionPixels);
+    if (m_yMin >= 0 && m_yMax >= 0) {
+        m_yDivisionsDown = 0;
+        m_yDivisionsUp = up;
+    } else if (m_yMin <= 0 && m_yMax >= 0) {
+        m_yDivisionsUp = up;
+        m_yDivisionsDown = down;
+    } else if (m_yMin <= 0 && m_yMax <= 0) {
+        m_yDivisionsUp = 0;
+        m_yDivisionsDown = down;
+    }
+}
+
+int DMMChart::xDivisionPointsFor(double xStep, double minimumPixels)
+{
+    if (!isUsableStep(xStep))
+        return 0;
+    static const int candidates[] = {1, 2, 3, 5, 10, 20, 30, 40};
+    for (int n : candidates) {
+        if (n * xStep >= minimumPixels)
+            return n;
+    }
+    const double m = smallestMultipleOf50(xStep, minimumPixels);
+    if (!std::isfinite(m) || m > INT_MAX)
+        return 0;
+    return int(m);
+}
+
+double DMMChart::yDivisionStepFor(double pixelsPerUnit, double minimumPixels)
+{
+    if (!isUsableStep(pixelsPerUnit))
+        return 0.0;
+    static const double candidates[] = {1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5,
+                                        1e-4,  0.001, 0.01,  0.1,  0.2,  0.3,  0.5,  0.8,
+                                        1,     2,     3,     5,    10,   20,   30,   40};
+    for (double s : candidates) {
+        if (s * pixelsPerUnit >= minimumPixels)
+            return s;
+    }
+    const double m = smallestMultipleOf50(pixelsPerUnit, minimumPixels);
+    return std::isfinite(m) ? m : 0.0;
+}
+
+int DMMChart::zeroLine() const
+{
+    if (m_yMin >= 0 && m_yMax >= 0)
+        return m_plotRect.bottom();
+    if (m_yMin <= 0 && m_yMax >= 0)
+        return toPixel(m_plotRect.top() + m_yPixelsPerUnit * m_yMax);
+    return m_plotRect.top();
+}
+
+int DMMChart::indexAt(int x) const
+{
+    if (m_lines.isEmpty())
+        return -1;
+    const QVector<int> &offsets = m_lines.first()->pixelOffsets();
+    const int n = offsets.size();
+    if (n == 0)
+        return -1;
+    if (x < 0)
+        return 0;
+    if (x > m_plotRect.width())
+        return n - 1;
+
+    // Offsets never decrease, so the first offset reaching x is found by bisection.
+    const auto it = std::lower_bound(offsets.cbegin(), offsets.cend(), x);
+    if (it == offsets.cend())
+        return n - 1;
+    const int i = int(it - offsets.cbegin());
+    if (*it == x)
+        return i;
+    const int j = qMax(i - 1, 0);
+    // A tie goes to the earlier point.
+    return std::abs(offsets.at(j) - x) > std::abs(*it - x) ? i : j;
+}
+
+QVector<QPolygon> DMMChart::linePolylines(const ChartLine *line, bool reduced) const
+{
+    QVector<QPolygon> polylines;
+    const double factor = m_autoPrefix ? m_prefixScale : 1.0;
+    const int left = m_plotRect.left();
+    const int y0 = zeroLine();
+    const int end = qMin(m_viewEnd, line->pointCount() - 1);
+
+    PolylineReducer reducer;
+    QPolygon vertices;
+    auto finishPolyline = [&]() {
+        QPolygon polyline;
+        if (reduced)
+            polyline = reducer.take();
+        else
+            polyline.swap(vertices);
+        if (!polyline.isEmpty())
+            polylines.append(polyline);
+    };
+
+    for (int idx = qMax(m_viewStart, 0); idx <= end; ++idx) {
+        const double value = line->pointAt(idx)->value;
+        // A reading that is no number breaks the line instead of drawing a spike to nowhere.
+        if (!std::isfinite(value)) {
+            finishPolyline();
+            continue;
+        }
+        const int k = idx - m_viewStart;
+        const int x = toPixel(k * m_xStep + left);
+        const int y = toPixel(y0 - m_yPixelsPerUnit * value * factor);
+        if (reduced)
+            reducer.append(x, y);
+        else
+            vertices.append(QPoint(x, y));
+    }
+    finishPolyline();
+    return polylines;
+}
+
+bool DMMChart::saveImage(const QString &fileName) const
+{
+    return m_indicatorLayer.save(fileName, nullptr, -1);
+}
+
+void DMMChart::slotTmrIndicatorTimeout()
+{
+    m_indicatorVisible = false;
+    update();
+}
+
+void DMMChart::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        QMutexLocker locker(&m_mutex);
+        composeLayers();
+        locker.unlock();
+        painter.drawPixmap(QRect(0, 0, width(), height()), m_indicatorLayer);
+    }
+    QFrame::paintEvent(event);
+}
+
+void DMMChart::composeLayers()
+{
+    // Before the first resize there is nothing to paint on.
+    const bool canPaint = !m_axesLayer.isNull();
+    bool recomposed = false;
+
+    if (m_axesDirty) {
+        m_axesDirty = false;
+        if (!m_zoomed)
+            resetViewRange();
+        prepareLayout();
+        computeGrid();
+        if (canPaint) {
+            QPainter painter(&m_axesLayer);
+            painter.fillRect(0, 0, width(), height(), m_backgroundColor);
+            // A chart smaller than its margins has no plot to draw axes around.
+            if (hasPlot()) {
+                painter.save();
+                drawAxes(painter);
+                painter.restore();
+            }
+        }
+        recomposed = true;
+    }
+
+    if (m_seriesDirty || recomposed) {
+        m_seriesDirty = false;
+        m_seriesLayer = m_axesLayer;
+        if (hasData()) {
+            if (canPaint && hasPlot()) {
+                QPainter painter(&m_seriesLayer);
+                painter.save();
+                for (const ChartLine *line : qAsConst(m_lines))
+                    drawLine(painter, line);
+                painter.restore();
+            }
+            recomposed = true;
+        }
+    }
+
+    if (m_selectionDirty || recomposed) {
+        m_selectionDirty = false;
+        m_selectionLayer = m_seriesLayer;
+        if (m_selecting && canPaint) {
+            QPainter painter(&m_selectionLayer);
+            drawSelection(painter);
+        }
+        recomposed = true;
+    }
+
+    if (m_indicatorDirty || recomposed) {
+        // While the timer runs every paint redraws the indicator, so the paint after the
+        // timeout is the one that removes it.
+        if (!m_tmrIndicator->isActive())
+            m_indicatorDirty = false;
+        m_indicatorLayer = m_selectionLayer;
+        if (hasData() && m_indicatorVisible && canPaint && hasPlot()) {
+            QPainter painter(&m_indicatorLayer);
+            painter.save();
+            drawIndicator(painter);
+            painter.restore();
+        }
+    }
+}
+
+void DMMChart::drawAxes(QPainter &painter)
+{
+    const int left = m_plotRect.left();
+    const int top = m_plotRect.top();
+    const int w = m_plotRect.width();
+    const int h = m_plotRect.height();
+    const int bottom = m_plotRect.bottom();
+    const int right = m_plotRect.right();
+    const int y0 = zeroLine();
+    const QFontMetrics fm = painter.fontMetrics();
+    const int textHeight = fm.height();
+    const QPen gridPen(Qt::black, 1, Qt::DotLine);
+
+    painter.drawLine(left - 1, bottom + 1, right + 1, bottom + 1);
+
+    QVector<int> xs;
+    for (int i = 0; i < m_xDivisionCount; ++i)
+        xs.append(toPixel(i * m_xDivisionPixels + left + 0.5));
+    for (int x : qAsConst(xs))
+        painter.drawLine(x, bottom, x, bottom + 5);
+    painter.save();
+    painter.setPen(gridPen);
+    for (int x : qAsConst(xs))
+        painter.drawLine(x, top, x, bottom);
+    painter.restore();
+
+    const ChartLine *first = m_lines.first();
+    const int lastIndex = qMin(m_viewEnd, first->pointCount() - 1);
+    for (int i = 0; i < xs.size(); ++i) {
+        const int idx = m_viewStart + i * m_xDivisionPoints;
+        if (idx > lastIndex)
+            break;
+        const QString text =
+            first->pointAt(idx)->time.toString(QStringLiteral("yy-MM-dd\nhh:mm:ss"));
+        const int tw = fm.horizontalAdvance(text);
+        painter.drawText(QRect(xs.at(i) - tw / 2, bottom + 7, tw, 2 * textHeight), Qt::AlignCenter,
+                         text);
+    }
+
+    painter.drawLine(m_leftMargin - 1, m_topMargin - 1, m_leftMargin - 1, bottom + 1);
+
+    if (m_hasYGrid) {
+        auto drawYDivisions = [&](int count, int direction) {
+            QVector<int> ys;
+            for (int k = 0; k <= count; ++k)
+                ys.append(toPixel(y0 + direction * (k * m_yDivisionPixels)));
+            for (int y : qAsConst(ys))
+                painter.drawLine(left, y, left - 5, y);
+            painter.save();
+            painter.setPen(gridPen);
+            for (int y : qAsConst(ys))
+                painter.drawLine(left, y, left + w, y);
+            painter.restore();
+            // The zero line's label belongs to the upper divisions; drawn once, it never
+            // shows a negated zero.
+            for (int k = direction < 0 ? 0 : 1; k <= count; ++k) {
+                const double value = -direction * (k * m_yDivisionStep);
+                const QString text = QString::number(value, 'f', m_decimals) + m_prefix;
+                const int tw = fm.horizontalAdvance(text);
+                painter.drawText(QRect(left - tw - 7, ys.at(k) - textHeight / 2, tw, textHeight),
+                                 Qt::AlignCenter, text);
+            }
+        };
+        drawYDivisions(m_yDivisionsUp, -1);
+        drawYDivisions(m_yDivisionsDown, 1);
+    }
+
+    const int titleWidth = fm.horizontalAdvance(m_yTitle);
+    const int tx =
+        (m_leftMargin - fm.horizontalAdvance(QStringLiteral("000.0k "))) / 2 - textHeight / 2;
+    const int ty = titleWidth / 2 + h / 2 + top;
+    painter.save();
+    painter.translate(tx, ty);
+    painter.rotate(-90);
+    painter.drawText(QRect(0, 0, titleWidth, textHeight), Qt::AlignCenter, m_yTitle);
+    painter.restore();
+
+    const int xTitleWidth = fm.horizontalAdvance(m_xTitle);
+    painter.drawText(QRect(left + w / 2 - xTitleWidth / 2,
+                           bottom + textHeight + (m_bottomMargin - textHeight) / 2, xTitleWidth,
+                           textHeight),
+                     Qt::AlignCenter, m_xTitle);
+}
+
+void DMMChart::drawLine(QPainter &painter, const ChartLine *line)
+{
+    if (line->pointCount() == 0)
+        return;
+    painter.setPen(QPen(line->color(), 1, Qt::SolidLine));
+    const QVector<QPolygon> polylines = linePolylines(line, m_columnReduction);
+    for (const QPolygon &polyline : polylines)
+        painter.drawPolyline(polyline);
+}
+
+void DMMChart::drawSelection(QPainter &painter)
+{
+    const int left = m_plotRect.left();
+    const int top = m_plotRect.top();
+    const QPoint &s = m_selectionStart;
+    const QPoint &e = m_selectionEnd;
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    const QPoint corners[] = {{left + s.x(), top + s.y()},
+                              {left + e.x(), top + s.y()},
+                              {left + e.x(), top + e.y()},
+                              {left + s.x(), top + e.y()}};
+    painter.drawPolygon(corners, 4);
+}
+
+void DMMChart::drawIndicator(QPainter &painter)
+{
+    if (!hasData() || m_cursorIndex == -1)
+        return;
+    const QVector<int> &offsets = m_lines.first()->pixelOffsets();
+    if (offsets.isEmpty())
+        return;
+    if (m_cursorIndex >= offsets.size())
+        m_cursorIndex = offsets.size() - 1;
+
+    const int top = m_plotRect.top();
+    const int right = m_plotRect.right();
+    painter.setPen(m_indicatorColor);
+    int x = m_plotRect.left() + offsets.at(m_cursorIndex);
+    painter.drawLine(x, top, x, m_plotRect.bottom());
+
+    const QFontMetrics fm = painter.fontMetrics();
+    const int textHeight = fm.height();
+    int y = top;
+    for (const ChartLine *line : qAsConst(m_lines)) {
+        const int idx = m_viewStart + m_cursorIndex;
+        if (idx >= line->pointCount())
+            continue;
+        const QString text = line->pointAt(idx)->displayText.toString();
+        const int tw = fm.horizontalAdvance(text);
+        // Near the right edge the label flips to the left of the cursor line.
+        if (x + tw + 2 < right)
+            x = x + 2;
+        else
+            x = x - tw - 2;
+        y = y - textHeight;
+        painter.drawText(QRect(x, y, tw, textHeight), Qt::AlignCenter, text);
+        y = y + 1;
+    }
+}
+
+QPoint DMMChart::toPlot(const QPoint &widgetPos) const
+{
+    return QPoint(qBound(0, widgetPos.x() - m_plotRect.left(), m_plotRect.width()),
+                  qBound(0, widgetPos.y() - m_plotRect.top(), m_plotRect.height()));
+}
+
+void DMMChart::resizeEvent(QResizeEvent *event)
+{
+    const QSize size = event->size();
+    m_plotRect = QRect(m_leftMargin, m_topMargin, size.width() - m_rightMargin - m_leftMargin,
+                       size.height() - m_bottomMargin - m_topMargin);
+    m_axesLayer = QPixmap(size);
+    m_axesDirty = true;
+    QFrame::resizeEvent(event);
+}
+
+void DMMChart::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && hasData()) {
+        m_cursorIndex = -1;
+        m_indicatorVisible = false;
+        update();
+        if (!m_selecting) {
+            m_selecting = true;
+            m_selectionStart = toPlot(event->pos());
+            // A click without movement must not compare against the previous selection.
+            m_selectionEnd = m_selectionStart;
+        }
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void DMMChart::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_selecting) {
+        m_selectionEnd = toPlot(event->pos());
+        m_selectionDirty = true;
+        update();
+    } else {
+        const int x = qBound(0, event->pos().x() - m_plotRect.left(), m_plotRect.width());
+        const int idx = indexAt(x);
+        m_indicatorVisible = idx != m_cursorIndex && idx != -1;
+        if (m_indicatorVisible) {
+            m_cursorIndex = idx;
+            if (m_tmrIndicator->isActive())
+                m_tmrIndicator->stop();
+            m_tmrIndicator->start(indicatorTimeoutMs);
+            m_indicatorDirty = true;
+            update();
+        }
+    }
+    QFrame::mouseMoveEvent(event);
+}
+
+void DMMChart::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_selecting) {
+        const QPoint &s = m_selectionStart;
+        const QPoint &e = m_selectionEnd;
+        if (e.x() > s.x() && e.y() > s.y()) {
+            const QVector<int> &offsets = m_lines.first()->pixelOffsets();
+            const int n = offsets.size();
+            int first = -1;
+            int last = -1;
+            for (int i = 0; i < n && (first == -1 || last == -1); ++i) {
+                const int p = offsets.at(i);
+                if (first == -1 && p >= s.x())
+                    first = i;
+                if (last == -1 && p >= e.x())
+                    last = qMax(i - 1, 1);
+            }
+            if (first == -1)
+                first = 0;
+            if (last == -1 || last > n - 1)
+                last = n - 1;
+            if (last - first > 0) {
+                m_zoomed = true;
+                m_viewEnd = m_viewStart + last;
+                m_viewStart = m_viewStart + first;
+            }
+        } else {
+            m_zoomed = false;
+        }
+        m_selecting = false;
+        m_axesDirty = true;
+        update();
+    }
+    QFrame::mouseReleaseEvent(event);
+}

@@ -1,0 +1,169 @@
+// The chart widget: readings against time, drawn from cached layers, with hover and zoom.
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QList>
+#include <QMutex>
+#include <QPixmap>
+#include <QPoint>
+#include <QPolygon>
+#include <QRect>
+#include <QString>
+#include <QVector>
+
+class ChartLine;
+struct ChartPoint;
+class QPainter;
+class QTimer;
+
+class DMMChart : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit DMMChart(QWidget *parent = nullptr);
+    ~DMMChart() override;
+
+    // Feeding the chart. The chart owns every appended point.
+    void appendPoint(ChartPoint *point, int line);
+    void clearData();
+    void setAutoPrefix(bool on);
+    bool hasData() const;
+
+    // Layout setters.
+    void setLeftMargin(int margin);
+    void setBottomMargin(int margin);
+    void setYTitle(const QString &title);
+    void setXTitle(const QString &title);
+    void setDecimals(int decimals);
+    // Off draws one vertex per point instead of four per pixel column; same pixels, slower.
+    void setColumnReduction(bool on);
+
+    // Computations of a full redraw, callable without painting.
+    void resetViewRange();
+    void prepareLayout();
+    void computeRanges();
+    void computeGrid();
+    static int xDivisionPointsFor(double xStep, double minimumPixels);
+    static double yDivisionStepFor(double pixelsPerUnit, double minimumPixels);
+    int zeroLine() const;
+    int indexAt(int x) const;
+    // The vertices drawLine draws for a line, split where a value is not finite.
+    QVector<QPolygon> linePolylines(const ChartLine *line, bool reduced) const;
+
+    // Writes the image composed at the last paint; the format follows the file's suffix.
+    bool saveImage(const QString &fileName) const;
+
+    const QList<ChartLine *> &lines() const { return m_lines; }
+    int leftMargin() const { return m_leftMargin; }
+    int rightMargin() const { return m_rightMargin; }
+    int topMargin() const { return m_topMargin; }
+    int bottomMargin() const { return m_bottomMargin; }
+    QRect plotRect() const { return m_plotRect; }
+    bool hasPlot() const { return m_plotRect.width() > 0 && m_plotRect.height() > 0; }
+    bool autoPrefix() const { return m_autoPrefix; }
+    double prefixScale() const { return m_prefixScale; }
+    QString prefix() const { return m_prefix; }
+    double yMin() const { return m_yMin; }
+    double yMax() const { return m_yMax; }
+    double xStep() const { return m_xStep; }
+    double yPixelsPerUnit() const { return m_yPixelsPerUnit; }
+    int viewStart() const { return m_viewStart; }
+    int viewEnd() const { return m_viewEnd; }
+    bool zoomed() const { return m_zoomed; }
+    bool selecting() const { return m_selecting; }
+    int xDivisionPoints() const { return m_xDivisionPoints; }
+    double xDivisionPixels() const { return m_xDivisionPixels; }
+    int xDivisionCount() const { return m_xDivisionCount; }
+    double yDivisionStep() const { return m_yDivisionStep; }
+    double yDivisionPixels() const { return m_yDivisionPixels; }
+    int yDivisionsUp() const { return m_yDivisionsUp; }
+    int yDivisionsDown() const { return m_yDivisionsDown; }
+    // False when the last computeGrid found no usable y division (no y grid is drawn).
+    bool hasYGrid() const { return m_hasYGrid; }
+    bool axesDirty() const { return m_axesDirty; }
+    bool seriesDirty() const { return m_seriesDirty; }
+    bool selectionDirty() const { return m_selectionDirty; }
+    bool indicatorDirty() const { return m_indicatorDirty; }
+    const QPixmap &axesLayer() const { return m_axesLayer; }
+    const QPixmap &seriesLayer() const { return m_seriesLayer; }
+    const QPixmap &selectionLayer() const { return m_selectionLayer; }
+    const QPixmap &indicatorLayer() const { return m_indicatorLayer; }
+    QColor backgroundColor() const { return m_backgroundColor; }
+    QColor indicatorColor() const { return m_indicatorColor; }
+    QString xTitle() const { return m_xTitle; }
+    QString yTitle() const { return m_yTitle; }
+    int decimals() const { return m_decimals; }
+    bool indicatorVisible() const { return m_indicatorVisible; }
+    int cursorIndex() const { return m_cursorIndex; }
+    QPoint selectionStart() const { return m_selectionStart; }
+    QPoint selectionEnd() const { return m_selectionEnd; }
+    bool columnReduction() const { return m_columnReduction; }
+
+public slots:
+    void slotTmrIndicatorTimeout();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void composeLayers();
+    void drawAxes(QPainter &painter);
+    void drawLine(QPainter &painter, const ChartLine *line);
+    void drawSelection(QPainter &painter);
+    void drawIndicator(QPainter &painter);
+    QPoint toPlot(const QPoint &widgetPos) const;
+
+    QList<ChartLine *> m_lines;
+    int m_leftMargin = 60;
+    int m_rightMargin = 20;
+    int m_topMargin = 40;
+    int m_bottomMargin = 40;
+    QRect m_plotRect;
+    bool m_autoPrefix = false;
+    double m_prefixScale = 1.0;
+    QString m_prefix;
+    double m_yMin = 0.0;
+    double m_yMax = 0.0;
+    double m_xStep = 0.0;
+    double m_yPixelsPerUnit = 0.0;
+    int m_viewStart = 0;
+    int m_viewEnd = 0;
+    bool m_zoomed = false;
+    bool m_selecting = false;
+    int m_xDivisionPoints = 0;
+    double m_xDivisionPixels = 0.0;
+    int m_xDivisionCount = 0;
+    double m_yDivisionStep = 0.0;
+    double m_yDivisionPixels = 0.0;
+    int m_yDivisionsUp = 0;
+    int m_yDivisionsDown = 0;
+    bool m_hasYGrid = true;
+    bool m_axesDirty = true;
+    QMutex m_mutex;
+
+    QPixmap m_axesLayer;
+    QPixmap m_seriesLayer;
+    QPixmap m_selectionLayer;
+    QPixmap m_indicatorLayer;
+    bool m_seriesDirty = true;
+    bool m_selectionDirty = false;
+    bool m_indicatorDirty = false;
+    QColor m_backgroundColor{Qt::white};
+    QColor m_indicatorColor{0, 100, 250, 255};
+    QString m_xTitle;
+    QString m_yTitle;
+    // The window always sets the precision; 2 keeps an early paint well defined.
+    int m_decimals = 2;
+    QTimer *m_tmrIndicator;
+    bool m_indicatorVisible = false;
+    int m_cursorIndex = -1;
+    QPoint m_selectionStart;
+    QPoint m_selectionEnd;
+    bool m_columnReduction = true;
+};

@@ -1,0 +1,8 @@
+// Converts a computed pixel coordinate to int without leaving the painter's safe range.
+#pragma once
+
+// Limit far beyond any screen but well inside int and the rasterizer's fixed-point range.
+constexpr double pixelLimit = 1 << 20;
+
+// Clamps to +-pixelLimit, then truncates toward zero; NaN gives 0.
+int toPixel(double coordinate);
