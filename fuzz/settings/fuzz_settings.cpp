@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     buffer.open(QIODevice::ReadOnly);
     SettingsReader::read(&buffer, [](const QString &key, const QString &text) {
         if (key == QLatin1String("Geometry") || key == QLatin1String("State"))
-            QByteArray::fromHex(text.toLatin1());
+            (void)QByteArray::fromHex(text.toLatin1());
         else
-            SettingsReader::toInt(text);
+            (void)SettingsReader::toInt(text);
         // Language keeps its key, as the start-up language lookup does.
         return key == QLatin1String("Language");
     });
