@@ -2,6 +2,7 @@
 #include "Widget.h"
 #include "ui_Widget.h"
 
+#include "DMMChart.h"
 #include "DmmData.h"
 #include "ICP2110.h"
 #include "IDmm.h"
@@ -12,6 +13,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -95,9 +97,9 @@ void Widget::initObj()
     }
 
     const QList<QPair<QAction *, int>> commands = {
-        {ui->actionRangeManual, 0x46}, {ui->actionRangeAuto, 0x47}, {ui->actionRel, 0x48},
-        {ui->actionHz, 0x49},          {ui->actionHold, 0x4A},      {ui->actionLight, 0x4B},
-        {ui->actionSelect, 0x4C},      {ui->actionPeak, 0x4D},      {ui->actionExitPeak, 0x4E},
+        {ui->actionRangeManual, 0x46}, {ui->actionRangeAuto, 0x47},  {ui->actionRel, 0x48},
+        {ui->actionHz, 0x49},          {ui->actionHold, 0x4A},       {ui->actionLight, 0x4B},
+        {ui->actionSelect, 0x4C},      {ui->actionPeak, 0x4D},       {ui->actionExitPeak, 0x4E},
         {ui->actionMaxMin, 0x41},      {ui->actionExitMaxMin, 0x42},
     };
     auto *group = new QActionGroup(this);
@@ -156,6 +158,17 @@ void Widget::initConnec()
 void Widget::initWidget()
 {
     ui->actionConnect->setEnabled(cp2110 && cp2110->deviceCount() > 0);
+
+    for (DMMChart *chart : {ui->chart, ui->chart2}) {
+        chart->setLeftMargin(88);
+        chart->setBottomMargin(66);
+        chart->setYTitle(tr("Value"));
+        chart->setXTitle(tr("Date/Time"));
+        chart->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+        chart->setDecimals(2);
+    }
+    currentChart = ui->chart;
+    ui->chart2->hide();
 }
 
 void Widget::initSelf()
@@ -184,7 +197,8 @@ void Widget::saveSettings()
         xml.setAutoFormatting(true);
         xml.writeStartDocument();
         xml.writeStartElement(QStringLiteral("options"));
-        xml.writeTextElement(QStringLiteral("Geometry"), QString::fromLatin1(saveGeometry().toHex()));
+        xml.writeTextElement(QStringLiteral("Geometry"),
+                             QString::fromLatin1(saveGeometry().toHex()));
         xml.writeTextElement(QStringLiteral("State"), QString::fromLatin1(saveState(0).toHex()));
         xml.writeTextElement(QStringLiteral("FixedLanguage"), boolText(fixedLanguage));
         xml.writeTextElement(QStringLiteral("Language"), language);
@@ -194,7 +208,8 @@ void Widget::saveSettings()
             xml.writeTextElement(QStringLiteral("SamplePoints"),
                                  QString::number(myDmm->samplePoints()));
             xml.writeTextElement(QStringLiteral("Infinite"), boolText(myDmm->infinite()));
-            xml.writeTextElement(QStringLiteral("SampleRate"), QString::number(myDmm->sampleRate()));
+            xml.writeTextElement(QStringLiteral("SampleRate"),
+                                 QString::number(myDmm->sampleRate()));
             xml.writeTextElement(QStringLiteral("SkipRepeat"), boolText(myDmm->skipRepeat()));
         }
         xml.writeEndElement();
@@ -248,13 +263,9 @@ void Widget::slotAction()
         close();
 }
 
-void Widget::slotDmmOpened()
-{
-}
+void Widget::slotDmmOpened() {}
 
-void Widget::slotDmmClosed()
-{
-}
+void Widget::slotDmmClosed() {}
 
 void Widget::slotUSBRefreshed(int cnt)
 {
@@ -267,36 +278,40 @@ void Widget::on_actionTest_triggered()
         myDmm->runTest();
 }
 
-void Widget::on_actionManual_triggered()
-{
-}
+void Widget::on_actionManual_triggered() {}
 
-void Widget::on_actionExport_triggered()
-{
-}
+void Widget::on_actionExport_triggered() {}
 
-void Widget::on_actionImport_triggered()
-{
-}
+void Widget::on_actionImport_triggered() {}
 
-void Widget::on_actionStart_triggered()
-{
-}
+void Widget::on_actionStart_triggered() {}
 
-void Widget::on_actionStop_triggered()
-{
-}
+void Widget::on_actionStop_triggered() {}
 
-void Widget::on_actionDelete_triggered()
-{
-}
+void Widget::on_actionDelete_triggered() {}
 
-void Widget::on_actionPrint_triggered()
-{
-}
+void Widget::on_actionPrint_triggered() {}
 
 void Widget::on_actionSaveImage_triggered()
 {
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Export the chart to a JPEG file."), QString(),
+                                     QStringLiteral("JPEG File(*.jpg)"));
+    if (fileName.isEmpty())
+        return;
+    if (!ui->chart2->isVisible()) {
+        ui->chart->saveImage(fileName);
+        return;
+    }
+    // Dual display: one file per chart, named after the chosen one.
+    const QFileInfo info(fileName);
+    const QString pattern = QStringLiteral("%1/%2.%3");
+    const QString name1 =
+        pattern.arg(info.absolutePath(), info.baseName() + QStringLiteral("_1"), info.suffix());
+    const QString name2 =
+        pattern.arg(info.absolutePath(), info.baseName() + QStringLiteral("_2"), info.suffix());
+    ui->chart->saveImage(name1);
+    ui->chart2->saveImage(name2);
 }
 
 void Widget::slotMessage(QString msg)

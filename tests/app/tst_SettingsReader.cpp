@@ -21,8 +21,9 @@ void tst_SettingsReader::keys_data()
     QTest::addColumn<bool>("keepLanguage");
     QTest::addColumn<QStringList>("taken");
 
-    QTest::newRow("flat") << QByteArray("<options><Language>EN</Language><SampleRate>20</SampleRate>"
-                                        "</options>")
+    QTest::newRow("flat") << QByteArray(
+                                 "<options><Language>EN</Language><SampleRate>20</SampleRate>"
+                                 "</options>")
                           << false << QStringList{"Language=EN", "SampleRate=20"};
     QTest::newRow("any depth, any root")
         << QByteArray("<root><a><b><Language>OTHER</Language></b></a></root>") << false
@@ -45,14 +46,15 @@ void tst_SettingsReader::keys_data()
     QTest::newRow("case-sensitive names reach the taker unchanged")
         << QByteArray("<options><language>OTHER</language></options>") << false
         << QStringList{"language=OTHER"};
-    QTest::newRow("entities resolved") << QByteArray("<options><Language>a&amp;b</Language></options>")
-                                       << false << QStringList{"Language=a&b"};
+    QTest::newRow("entities resolved")
+        << QByteArray("<options><Language>a&amp;b</Language></options>") << false
+        << QStringList{"Language=a&b"};
     QTest::newRow("parse error stops, earlier values stay")
         << QByteArray("<options><Language>EN</Language><SampleRate>5</Oops><SkipRepeat>1"
                       "</SkipRepeat></options>")
         << false << QStringList{"Language=EN", "SampleRate=5"};
-    QTest::newRow("truncated document") << QByteArray("<options><SampleRate>7</Sample") << false
-                                        << QStringList{"SampleRate=7"};
+    QTest::newRow("truncated document")
+        << QByteArray("<options><SampleRate>7</Sample") << false << QStringList{"SampleRate=7"};
     QTest::newRow("not XML at all") << QByteArray("\xff\xfe garbage <<<") << false << QStringList{};
     QTest::newRow("empty") << QByteArray() << false << QStringList{};
 }

@@ -1,4 +1,5 @@
 // The main window's start-up, settings file and shut-down, driven through the scripted plug-in.
+#include "DMMChart.h"
 #include "DmmData.h"
 #include "FakeMeterControl.h"
 #include "IMyDmm.h"
@@ -8,6 +9,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QtTest>
@@ -72,6 +75,24 @@ void answerNextMessageBox(QString *text)
     timer->start(10);
 }
 
+// Answers the next file dialog with a name, or cancels it when the name is empty.
+void answerNextFileDialog(const QString &name)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, name] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            timer->deleteLater();
+            if (name.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->findChild<QLineEdit *>("fileNameEdit")->setText(name);
+            static_cast<QDialog *>(dialog)->accept();
+        }
+    });
+    timer->start(10);
+}
+
 } // namespace
 
 class tst_Widget : public QObject
@@ -94,6 +115,8 @@ private slots:
     void commandActionsSendTheirByte();
     void readLanguage_data();
     void readLanguage();
+    void saveImageNamesFiles_data();
+    void saveImageNamesFiles();
 };
 
 void tst_Widget::init()
@@ -153,9 +176,9 @@ void tst_Widget::startUpWithCompletePlugins()
 {
     auto window = std::make_unique<Widget>();
     const QString appDir = QCoreApplication::applicationDirPath();
-    QCOMPARE(fake()->calls(), (QStringList{"setModel(DV215340)",
-                                           "setLibraryPath(" + appDir + "/SLABHIDtoUART.dll)",
-                                           "setBaudRate(9600)"}));
+    QCOMPARE(fake()->calls(),
+             (QStringList{"setModel(DV215340)", "setLibraryPath(" + appDir + "/SLABHIDtoUART.dll)",
+                          "setBaudRate(9600)"}));
     window->show();
     QCOMPARE(window->windowTitle(), QStringLiteral("DV215340 v1.03 "));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("DV215340"));
@@ -198,8 +221,8 @@ void tst_Widget::closeWritesSettingsThatComeBack()
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines.first(), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     QCOMPARE(lines.at(1), QStringLiteral("<options>"));
-    const QStringList names = {"Geometry", "State",   "FixedLanguage", "Language",
-                               "Model",    "Version", "SamplePoints",  "Infinite",
+    const QStringList names = {"Geometry",   "State",     "FixedLanguage", "Language",
+                               "Model",      "Version",   "SamplePoints",  "Infinite",
                                "SampleRate", "SkipRepeat"};
     for (int i = 0; i < names.size(); ++i)
         QVERIFY2(lines.at(i + 2).startsWith("    <" + names.at(i)), qPrintable(lines.at(i + 2)));
@@ -208,18 +231,17 @@ void tst_Widget::closeWritesSettingsThatComeBack()
     QVERIFY(QRegularExpression("^[0-9a-f]+$").match(element(lines, "State")).hasMatch());
     QCOMPARE(lines.at(4), QStringLiteral("    <FixedLanguage>0</FixedLanguage>"));
     QCOMPARE(lines.at(5), QStringLiteral("    <Language></Language>"));
-    QCOMPARE(lines.mid(6, 6), (QStringList{"    <Model>DV215340</Model>", "    <Version>1.03</Version>",
-                                           "    <SamplePoints>42</SamplePoints>",
-                                           "    <Infinite>1</Infinite>",
-                                           "    <SampleRate>20</SampleRate>",
-                                           "    <SkipRepeat>1</SkipRepeat>"}));
+    QCOMPARE(lines.mid(6, 6),
+             (QStringList{"    <Model>DV215340</Model>", "    <Version>1.03</Version>",
+                          "    <SamplePoints>42</SamplePoints>", "    <Infinite>1</Infinite>",
+                          "    <SampleRate>20</SampleRate>", "    <SkipRepeat>1</SkipRepeat>"}));
 
     fake()->reset();
     Widget next;
     const QStringList calls = fake()->calls();
-    QCOMPARE(calls.mid(0, 5), (QStringList{"setSamplePoints(42)", "setInfinite(1)",
-                                           "setSampleRate(20)", "setSkipRepeat(1)",
-                                           "setModel(DV215340)"}));
+    QCOMPARE(calls.mid(0, 5),
+             (QStringList{"setSamplePoints(42)", "setInfinite(1)", "setSampleRate(20)",
+                          "setSkipRepeat(1)", "setModel(DV215340)"}));
     QCOMPARE(options->samplePoints(), 42);
 }
 
@@ -231,32 +253,42 @@ void tst_Widget::settingsValues_data()
     QTest::addColumn<QString>("language");
 
     QTest::newRow("two counts as true")
-        << QByteArray("<options><FixedLanguage>2</FixedLanguage><Language>OTHER</Language></options>")
-        << QStringList{} << "1" << "OTHER";
+        << QByteArray(
+               "<options><FixedLanguage>2</FixedLanguage><Language>OTHER</Language></options>")
+        << QStringList{} << "1"
+        << "OTHER";
     QTest::newRow("minus one counts as true")
         << QByteArray("<options><FixedLanguage>-1</FixedLanguage></options>") << QStringList{}
-        << "1" << "";
+        << "1"
+        << "";
     QTest::newRow("a word counts as false")
-        << QByteArray("<options><FixedLanguage>yes</FixedLanguage><Language>ZH</Language></options>")
-        << QStringList{} << "0" << "ZH";
+        << QByteArray(
+               "<options><FixedLanguage>yes</FixedLanguage><Language>ZH</Language></options>")
+        << QStringList{} << "0"
+        << "ZH";
     QTest::newRow("names are case-sensitive")
         << QByteArray("<options><language>OTHER</language><samplepoints>3</samplepoints></options>")
-        << QStringList{} << "0" << "";
+        << QStringList{} << "0"
+        << "";
     QTest::newRow("empty element keeps the value")
         << QByteArray("<options><Language></Language><SampleRate>9</SampleRate></options>")
-        << QStringList{"setSampleRate(9)"} << "0" << "";
+        << QStringList{"setSampleRate(9)"} << "0"
+        << "";
     QTest::newRow("non-numbers are zero, file order kept")
         << QByteArray("<options><SkipRepeat>on</SkipRepeat><SampleRate>fast</SampleRate>"
                       "<Infinite>7</Infinite><SamplePoints>-5</SamplePoints></options>")
         << QStringList{"setSkipRepeat(0)", "setSampleRate(0)", "setInfinite(1)",
                        "setSamplePoints(-5)"}
-        << "0" << "";
+        << "0"
+        << "";
     QTest::newRow("model and version are not taken")
-        << QByteArray("<options><Model>X1</Model><Version>9.9</Version></options>")
-        << QStringList{} << "0" << "";
+        << QByteArray("<options><Model>X1</Model><Version>9.9</Version></options>") << QStringList{}
+        << "0"
+        << "";
     QTest::newRow("any root, any depth")
         << QByteArray("<cfg><deep><SamplePoints>12</SamplePoints></deep></cfg>")
-        << QStringList{"setSamplePoints(12)"} << "0" << "";
+        << QStringList{"setSamplePoints(12)"} << "0"
+        << "";
 }
 
 void tst_Widget::settingsValues()
@@ -318,17 +350,28 @@ void tst_Widget::commandActionsSendTheirByte_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("byte");
 
-    QTest::newRow("range manual") << "actionRangeManual" << "46";
-    QTest::newRow("range auto") << "actionRangeAuto" << "47";
-    QTest::newRow("rel") << "actionRel" << "48";
-    QTest::newRow("hz") << "actionHz" << "49";
-    QTest::newRow("hold") << "actionHold" << "4a";
-    QTest::newRow("light") << "actionLight" << "4b";
-    QTest::newRow("select") << "actionSelect" << "4c";
-    QTest::newRow("peak") << "actionPeak" << "4d";
-    QTest::newRow("exit peak") << "actionExitPeak" << "4e";
-    QTest::newRow("max/min") << "actionMaxMin" << "41";
-    QTest::newRow("exit max/min") << "actionExitMaxMin" << "42";
+    QTest::newRow("range manual") << "actionRangeManual"
+                                  << "46";
+    QTest::newRow("range auto") << "actionRangeAuto"
+                                << "47";
+    QTest::newRow("rel") << "actionRel"
+                         << "48";
+    QTest::newRow("hz") << "actionHz"
+                        << "49";
+    QTest::newRow("hold") << "actionHold"
+                          << "4a";
+    QTest::newRow("light") << "actionLight"
+                           << "4b";
+    QTest::newRow("select") << "actionSelect"
+                            << "4c";
+    QTest::newRow("peak") << "actionPeak"
+                          << "4d";
+    QTest::newRow("exit peak") << "actionExitPeak"
+                               << "4e";
+    QTest::newRow("max/min") << "actionMaxMin"
+                             << "41";
+    QTest::newRow("exit max/min") << "actionExitMaxMin"
+                                  << "42";
 }
 
 void tst_Widget::commandActionsSendTheirByte()
@@ -353,7 +396,8 @@ void tst_Widget::readLanguage_data()
     QTest::addColumn<QString>("language");
 
     QTest::newRow("no file") << QByteArray() << "";
-    QTest::newRow("other") << QByteArray("<options><Language>OTHER</Language></options>") << "OTHER";
+    QTest::newRow("other") << QByteArray("<options><Language>OTHER</Language></options>")
+                           << "OTHER";
     QTest::newRow("last wins")
         << QByteArray("<options><Language>EN</Language><Language>OTHER</Language></options>")
         << "OTHER";
@@ -367,6 +411,50 @@ void tst_Widget::readLanguage()
     if (!file.isEmpty())
         writeSettings(file);
     QCOMPARE(::readLanguage(), language);
+}
+
+void tst_Widget::saveImageNamesFiles_data()
+{
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("written");
+
+    QTest::newRow("single chart") << false << "run.jpg" << QStringList{"run.jpg"};
+    QTest::newRow("dual display") << true << "run.jpg" << QStringList{"run_1.jpg", "run_2.jpg"};
+    QTest::newRow("dual, base stops at the first dot")
+        << true << "run.2024.jpg" << QStringList{"run_1.jpg", "run_2.jpg"};
+    QTest::newRow("format follows the suffix") << false << "run.png" << QStringList{"run.png"};
+    QTest::newRow("no suffix writes nothing") << false << "run" << QStringList{};
+    QTest::newRow("dual, no suffix writes nothing") << true << "run" << QStringList{};
+    QTest::newRow("cancelled") << false << "" << QStringList{};
+}
+
+void tst_Widget::saveImageNamesFiles()
+{
+    QFETCH(bool, dual);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, written);
+
+    QTemporaryDir dir;
+    Widget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *chart2 = window.findChild<DMMChart *>("chart2");
+    QVERIFY(chart2 && !chart2->isVisible());
+    chart2->setVisible(dual);
+    QCoreApplication::processEvents();
+
+    answerNextFileDialog(chosen.isEmpty() ? QString() : dir.filePath(chosen));
+    window.findChild<QAction *>("actionSaveImage")->trigger();
+
+    QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files, written);
+    for (const QString &file : files) {
+        const QImage image(dir.filePath(file));
+        QCOMPARE(image.size(), file.endsWith("_2.jpg")
+                                   ? chart2->size()
+                                   : window.findChild<DMMChart *>("chart")->size());
+    }
 }
 
 QTEST_MAIN(tst_Widget)

@@ -80,7 +80,8 @@ QList<DeviceHandle> FakeMeter::devices()
 
 void FakeMeter::selectDevice(DeviceHandle device)
 {
-    log(QStringLiteral("selectDevice(%1)").arg(device ? device->description : QStringLiteral("null")));
+    log(QStringLiteral("selectDevice(%1)")
+            .arg(device ? device->description : QStringLiteral("null")));
     m_selected = device;
 }
 
