@@ -3,6 +3,7 @@
 #include "ui_Widget.h"
 
 #include "DMMChart.h"
+#include "DlgChooseDevice.h"
 #include "DmmData.h"
 #include "ICP2110.h"
 #include "IDmm.h"
@@ -259,17 +260,51 @@ void Widget::slotAction()
     auto *action = qobject_cast<QAction *>(sender());
     if (!action)
         return;
-    if (action == ui->actionClose)
+    if (action == ui->actionConnect) {
+        if (!cp2110 || !dmm)
+            return;
+        DeviceHandle device = nullptr;
+        if (cp2110->deviceCount() > 1) {
+            DlgChooseDevice dialog(cp2110->devices(), this);
+            if (dialog.exec() == QDialog::Accepted)
+                device = dialog.selectedDevice();
+        } else {
+            const QList<DeviceHandle> devices = cp2110->devices();
+            if (!devices.isEmpty())
+                device = devices.first();
+        }
+        cp2110->selectDevice(device);
+        // The actions follow the link once the plug-in reports it opened.
+        if (device && !dmm->open(serialDevice))
+            QMessageBox::critical(this, QString(), tr("Failed to open device."), QMessageBox::Ok);
+    } else if (action == ui->actionDisconnect) {
+        if (dmm)
+            dmm->close();
+    } else if (action == ui->actionClose) {
         close();
+    }
 }
 
-void Widget::slotDmmOpened() {}
+void Widget::slotDmmOpened()
+{
+    ui->actionConnect->setEnabled(false);
+    ui->actionDisconnect->setEnabled(!ui->actionConnect->isEnabled());
+    ui->actionStart->setEnabled(true);
+    ui->actionStop->setEnabled(false);
+}
 
-void Widget::slotDmmClosed() {}
+void Widget::slotDmmClosed()
+{
+    ui->actionConnect->setEnabled(true);
+    ui->actionDisconnect->setEnabled(!ui->actionConnect->isEnabled());
+    recording = false;
+    ui->actionStop->setEnabled(false);
+    ui->actionStart->setEnabled(false);
+}
 
 void Widget::slotUSBRefreshed(int cnt)
 {
-    Q_UNUSED(cnt)
+    ui->actionConnect->setEnabled(cnt != 0);
 }
 
 void Widget::on_actionTest_triggered()
@@ -316,6 +351,7 @@ void Widget::on_actionSaveImage_triggered()
 
 void Widget::slotMessage(QString msg)
 {
+    // The plug-in's reasons are not shown; a failed open has a message of its own.
     Q_UNUSED(msg)
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -93,6 +94,38 @@ void answerNextFileDialog(const QString &name)
     timer->start(10);
 }
 
+// Answers the next device chooser: picks an entry, or cancels when index is -1.
+void answerNextChooser(int index, QStringList *listed)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, index, listed] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != "DlgChooseDevice")
+            return;
+        timer->deleteLater();
+        auto *combo = dialog->findChild<QComboBox *>("cbbObjs");
+        for (int i = 0; i < combo->count(); ++i)
+            *listed << combo->itemText(i);
+        *listed << QString::number(combo->currentIndex()) << dialog->windowTitle();
+        if (index < 0) {
+            dialog->reject();
+            return;
+        }
+        if (index != combo->currentIndex())
+            combo->setCurrentIndex(index);
+        dialog->accept();
+    });
+    timer->start(10);
+}
+
+QList<bool> actionStates(const Widget &window)
+{
+    QList<bool> states;
+    for (const char *name : {"actionConnect", "actionDisconnect", "actionStart", "actionStop"})
+        states << window.findChild<QAction *>(name)->isEnabled();
+    return states;
+}
+
 } // namespace
 
 class tst_Widget : public QObject
@@ -117,6 +150,10 @@ private slots:
     void readLanguage();
     void saveImageNamesFiles_data();
     void saveImageNamesFiles();
+    void actionsFollowTheLink();
+    void connectChoosesADevice_data();
+    void connectChoosesADevice();
+    void failedOpenIsReported();
 };
 
 void tst_Widget::init()
@@ -455,6 +492,78 @@ void tst_Widget::saveImageNamesFiles()
                                    ? chart2->size()
                                    : window.findChild<DMMChart *>("chart")->size());
     }
+}
+
+void tst_Widget::actionsFollowTheLink()
+{
+    Widget window;
+    // Connect, Disconnect, Start, Stop.
+    QCOMPARE(actionStates(window), (QList<bool>{true, false, true, true}));
+    fake()->emitOpened();
+    QCOMPARE(actionStates(window), (QList<bool>{false, true, true, false}));
+    fake()->emitUsbRefreshed(2);
+    QCOMPARE(actionStates(window), (QList<bool>{true, true, true, false}));
+    fake()->emitUsbRefreshed(0);
+    QCOMPARE(actionStates(window), (QList<bool>{false, true, true, false}));
+    fake()->emitClosed();
+    QCOMPARE(actionStates(window), (QList<bool>{true, false, false, false}));
+
+    window.findChild<QAction *>("actionDisconnect")->trigger();
+    QCOMPARE(fake()->calls().last(), QStringLiteral("close"));
+}
+
+void tst_Widget::connectChoosesADevice_data()
+{
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("one device, no dialog")
+        << QStringList{"A"} << 0 << QStringList{} << QStringList{"selectDevice(A)", "open(port)"};
+    QTest::newRow("no device, nothing opened")
+        << QStringList{} << 0 << QStringList{} << QStringList{"selectDevice(null)"};
+    QTest::newRow("three devices, first kept")
+        << QStringList{"A", "B", "C"} << 0 << QStringList{"A", "B", "C", "0", "Device List"}
+        << QStringList{"selectDevice(A)", "open(port)"};
+    QTest::newRow("three devices, third chosen")
+        << QStringList{"A", "B", "C"} << 2 << QStringList{"A", "B", "C", "0", "Device List"}
+        << QStringList{"selectDevice(C)", "open(port)"};
+    QTest::newRow("chooser cancelled")
+        << QStringList{"A", "B"} << -1 << QStringList{"A", "B", "0", "Device List"}
+        << QStringList{"selectDevice(null)"};
+}
+
+void tst_Widget::connectChoosesADevice()
+{
+    QFETCH(QStringList, devices);
+    QFETCH(int, choice);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, calls);
+
+    fake()->setDevices(devices);
+    Widget window;
+    fake()->reset();
+    fake()->setDevices(devices);
+    QStringList seen;
+    if (devices.size() > 1)
+        answerNextChooser(choice, &seen);
+    auto *connectAction = window.findChild<QAction *>("actionConnect");
+    connectAction->setEnabled(true);
+    connectAction->trigger();
+    QCOMPARE(seen, listed);
+    QCOMPARE(fake()->calls(), calls);
+}
+
+void tst_Widget::failedOpenIsReported()
+{
+    Widget window;
+    fake()->setOpenResult(false);
+    QString text;
+    answerNextMessageBox(&text);
+    window.findChild<QAction *>("actionConnect")->trigger();
+    QCOMPARE(text, QStringLiteral("Failed to open device."));
+    QCOMPARE(actionStates(window), (QList<bool>{true, false, true, true}));
 }
 
 QTEST_MAIN(tst_Widget)
