@@ -1,0 +1,44 @@
+// Enumerates the real bridges about once a second on a thread of its own.
+#include "DeviceMonitor.h"
+
+#include "DeviceList.h"
+#include "HidapiTransport.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+DeviceMonitor::DeviceMonitor(DeviceList *list, QObject *parent) : QThread(parent), m_list(list)
+{
+    // A plug-in's root object outlives the application; its threads must not.
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, &DeviceMonitor::stop);
+        connect(app, &QObject::destroyed, this, &DeviceMonitor::stop);
+    }
+}
+
+DeviceMonitor::~DeviceMonitor()
+{
+    stop();
+}
+
+void DeviceMonitor::stop()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stop = true;
+        m_wake.wakeAll();
+    }
+    wait();
+}
+
+void DeviceMonitor::run()
+{
+    QMutexLocker lock(&m_mutex);
+    while (!m_stop) {
+        lock.unlock();
+        m_list->update(HidapiTransport::enumerate());
+        lock.relock();
+        if (!m_stop)
+            m_wake.wait(&m_mutex, IntervalMs);
+    }
+}

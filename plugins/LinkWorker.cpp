@@ -1,0 +1,94 @@
+// The reading thread of an open link: bridge reports in, readings out, commands between.
+#include "LinkWorker.h"
+
+#include "Cp2110Bridge.h"
+#include "FrameCodec.h"
+#include "ReadingBuilder.h"
+#include "ReadingDecoder.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+
+namespace {
+
+// Bounds how long a stop request or a queued command waits for the thread.
+constexpr int PollMs = 20;
+
+} // namespace
+
+LinkWorker::LinkWorker(std::unique_ptr<HidTransport> transport, int sampleRate, QObject *parent)
+    : QThread(parent), m_transport(std::move(transport)), m_sampleRate(sampleRate)
+{
+}
+
+LinkWorker::~LinkWorker()
+{
+    requestStop();
+    wait();
+}
+
+void LinkWorker::queueCommand(quint8 code)
+{
+    QMutexLocker lock(&m_commandMutex);
+    m_commands.append(FrameCodec::command(code));
+}
+
+QByteArray LinkWorker::takeCommands()
+{
+    QMutexLocker lock(&m_commandMutex);
+    QByteArray commands;
+    commands.swap(m_commands);
+    return commands;
+}
+
+void LinkWorker::run()
+{
+    Cp2110Bridge bridge(m_transport.get());
+    ReadingDecoder decoder;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastEmit = 0;
+    bool emittedAny = false;
+    bool pending = false;
+    MeterReading newest;
+    QDateTime newestTime;
+
+    auto emitReading = [&](const MeterReading &reading, const QDateTime &time) {
+        emit this->reading(ReadingBuilder::build(reading, time));
+    };
+    auto onReading = [&](const MeterReading &reading) {
+        const QDateTime now = QDateTime::currentDateTime();
+        // The display test is shown once and must not be thinned out.
+        if (reading.has(MeterReading::DisplayTest) || m_sampleRate <= 0) {
+            emitReading(reading, now);
+            return;
+        }
+        newest = reading;
+        newestTime = now;
+        pending = true;
+    };
+
+    QByteArray received;
+    while (!m_stop) {
+        const QByteArray commands = takeCommands();
+        if (!commands.isEmpty() && !bridge.send(commands))
+            break;
+        received.clear();
+        if (bridge.receive(&received, PollMs) < 0)
+            break;
+        decoder.feed(received.constData(), received.size(), onReading);
+        const int rate = m_sampleRate;
+        if (pending && (rate <= 0 || !emittedAny || clock.elapsed() - lastEmit >= rate)) {
+            emitReading(newest, newestTime);
+            pending = false;
+            emittedAny = true;
+            lastEmit = clock.elapsed();
+        }
+    }
+    if (m_stop) {
+        bridge.disable();
+        return;
+    }
+    emit lost();
+}
