@@ -6,9 +6,11 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target DV215340 dv215340meter
+cmake --build build -j"$(nproc)" --target DV215340 dv215340meter translations
 
-app=build/bin/DV215340
+# The program looks for its translation and manual in the working directory.
+cd build/bin
+app=./DV215340
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: starting the application under Xvfb, a virtual X display that is not shown on any screen."
     echo "Stop it with Ctrl+C."
