@@ -525,8 +525,13 @@ void DMMChart::drawLine(QPainter &painter, const ChartLine *line)
         return;
     painter.setPen(QPen(line->color(), 1, Qt::SolidLine));
     const QVector<QPolygon> polylines = linePolylines(line, m_columnReduction);
-    for (const QPolygon &polyline : polylines)
-        painter.drawPolyline(polyline);
+    for (const QPolygon &polyline : polylines) {
+        // A one-vertex polyline paints nothing; a reading isolated by breaks stays visible.
+        if (polyline.size() == 1)
+            painter.drawPoint(polyline.first());
+        else
+            painter.drawPolyline(polyline);
+    }
 }
 
 void DMMChart::drawSelection(QPainter &painter)
