@@ -10,18 +10,23 @@
 #include "IMyDmm.h"
 #include "ISerialDevice.h"
 #include "SettingsReader.h"
+#include "iconned_dock_style.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QTimer>
+#include <QUrl>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -158,6 +163,15 @@ void Widget::initConnec()
 
 void Widget::initWidget()
 {
+    ui->lcdFlagTop1->setPixmap(QPixmap(QStringLiteral(":/image/xudianchi.png"))
+                                   .scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    ui->lcdFlagTop1->hide();
+
+    QHeaderView *header = ui->tv->horizontalHeader();
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setSectionsClickable(false);
+    ui->tv->setSelectionBehavior(QAbstractItemView::SelectRows);
+
     ui->actionConnect->setEnabled(cp2110 && cp2110->deviceCount() > 0);
 
     for (DMMChart *chart : {ui->chart, ui->chart2}) {
@@ -185,6 +199,21 @@ void Widget::initSelf()
     auto *spacer = new QWidget(ui->mainToolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui->mainToolBar->insertWidget(ui->actionOption, spacer);
+
+    const QList<QPair<QDockWidget *, QString>> docks = {
+        {ui->dwLCD, QStringLiteral(":/image/number.png")},
+        {ui->dwRecord, QStringLiteral(":/image/text.png")},
+        {ui->dwChart, QStringLiteral(":/image/quxian.png")},
+    };
+    for (const auto &dock : docks) {
+        // A proxy style owns its base style, so each dock gets its own instance of the
+        // style it has; handing over the shared application style would let the proxy
+        // delete it.
+        QStyle *base = QStyleFactory::create(dock.first->style()->objectName());
+        auto *style = new iconned_dock_style(QIcon(dock.second), base);
+        style->setParent(this);
+        dock.first->setStyle(style);
+    }
 }
 
 void Widget::saveSettings()

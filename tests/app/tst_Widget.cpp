@@ -5,15 +5,21 @@
 #include "IMyDmm.h"
 #include "SettingsReader.h"
 #include "Widget.h"
+#include "iconned_dock_style.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPluginLoader>
+#include <QTableView>
+#include <QToolBar>
 #include <QtTest>
 
 #include <memory>
@@ -150,6 +156,7 @@ private slots:
     void readLanguage();
     void saveImageNamesFiles_data();
     void saveImageNamesFiles();
+    void windowLayout();
     void actionsFollowTheLink();
     void connectChoosesADevice_data();
     void connectChoosesADevice();
@@ -492,6 +499,41 @@ void tst_Widget::saveImageNamesFiles()
                                    ? chart2->size()
                                    : window.findChild<DMMChart *>("chart")->size());
     }
+}
+
+void tst_Widget::windowLayout()
+{
+    QStyle *applicationStyle = QApplication::style();
+    {
+        Widget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(1000, 600));
+        QVERIFY(!window.findChild<QWidget *>("chart2")->isVisible());
+        QVERIFY(!window.findChild<QTableView *>("tv")->horizontalHeader()->sectionsClickable());
+        QVERIFY(!window.findChild<QLabel *>("lcdFlagTop1")->isVisible());
+
+        // Each dock paints its title icon through a style of its own, also when floating.
+        QSet<QStyle *> styles;
+        for (const char *name : {"dwLCD", "dwRecord", "dwChart"}) {
+            auto *dock = window.findChild<QDockWidget *>(name);
+            QVERIFY(qobject_cast<iconned_dock_style *>(dock->style()));
+            styles << dock->style();
+        }
+        QCOMPARE(styles.size(), 3);
+        auto *lcd = window.findChild<QDockWidget *>("dwLCD");
+        lcd->setFloating(true);
+        QVERIFY(qobject_cast<iconned_dock_style *>(lcd->style()));
+        lcd->grab();
+
+        // The option actions sit at the right end of the first toolbar row.
+        auto *toolBar = window.findChild<QToolBar *>("mainToolBar");
+        QVERIFY(toolBar->widgetForAction(window.findChild<QAction *>("actionOption"))->x() >
+                toolBar->width() / 2);
+    }
+    // The docks' styles never take the application's style with them.
+    QCOMPARE(QApplication::style(), applicationStyle);
+    QVERIFY(QApplication::style()->objectName().size() > 0);
 }
 
 void tst_Widget::actionsFollowTheLink()

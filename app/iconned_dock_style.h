@@ -1,0 +1,22 @@
+// A style that paints an icon at the left of a dock widget's title bar.
+#pragma once
+
+#include <QIcon>
+#include <QProxyStyle>
+
+class iconned_dock_style : public QProxyStyle
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of style, as QProxyStyle does; pass a style of its own, never one that
+    // other widgets or the application use.
+    iconned_dock_style(const QIcon &icon, QStyle *style = nullptr);
+    ~iconned_dock_style() override;
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+
+private:
+    QIcon icon;
+};
