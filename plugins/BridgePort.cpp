@@ -17,10 +17,9 @@ BridgePort::BridgePort(bool watchBus)
 
 BridgePort::~BridgePort()
 {
-    if (m_monitor) {
+    if (m_monitor)
         m_monitor->stop();
-        HidapiTransport::shutdown();
-    }
+    HidapiTransport::shutdown();
 }
 
 std::unique_ptr<HidTransport> BridgePort::openSelected(QString *error)
