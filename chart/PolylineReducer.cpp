@@ -1,53 +1,78 @@
-// Reduces a left-to-right polyline to at most four vertices per pixel column.
+// Reduces a left-to-right polyline to at most eight vertices per pixel column.
 #include "PolylineReducer.h"
 
-#include <QtGlobal>
+#include <algorithm>
 
 void PolylineReducer::append(int x, int y)
 {
     if (m_count > 0 && x != m_x)
-        flushColumn();
+        flushColumn(false);
 
-    if (m_count == 0) {
+    const int at = m_count++;
+    if (at == 0) {
         m_x = x;
-        m_firstY = m_minY = m_maxY = y;
-        m_minAt = m_maxAt = 0;
-    } else if (y < m_minY) {
-        m_minY = y;
-        m_minAt = m_count;
-    } else if (y > m_maxY) {
-        m_maxY = y;
-        m_maxAt = m_count;
+        m_firstY = m_lastY = y;
+        m_changed = false;
+        m_min = m_max = {0, y};
+        m_maxAfterChange = false;
+        return;
+    }
+
+    if (at == 1)
+        m_secondY = y;
+    m_beforeLastY = m_lastY;
+    if (y != m_lastY) {
+        m_beforeLastChange = {at - 1, m_lastY};
+        if (!m_changed) {
+            m_changed = true;
+            m_second = {at, y};
+        }
+    }
+    if (y < m_min.y)
+        m_min = {at, y};
+    // A largest vertex met after the first row can be a turning point; prefer it.
+    if (y > m_max.y || (y == m_max.y && m_changed && !m_maxAfterChange)) {
+        m_max = {at, y};
+        m_maxAfterChange = m_changed;
     }
     m_lastY = y;
-    ++m_count;
 }
 
 QPolygon PolylineReducer::take()
 {
-    flushColumn();
+    flushColumn(true);
     QPolygon result;
     result.swap(m_vertices);
     return result;
 }
 
-void PolylineReducer::flushColumn()
+void PolylineReducer::flushColumn(bool lastColumn)
 {
     if (m_count == 0)
         return;
 
-    const int lastAt = m_count - 1;
-    const int earlierAt = qMin(m_minAt, m_maxAt);
-    const int laterAt = qMax(m_minAt, m_maxAt);
-    const int earlierY = earlierAt == m_minAt ? m_minY : m_maxY;
-    const int laterY = laterAt == m_maxAt ? m_maxY : m_minY;
+    Vertex kept[8];
+    int n = 0;
+    kept[n++] = {0, m_firstY};
+    if (m_vertices.isEmpty() && m_count > 1)
+        kept[n++] = {1, m_secondY};
+    if (lastColumn && m_count > 1)
+        kept[n++] = {m_count - 2, m_beforeLastY};
+    if (m_changed) {
+        kept[n++] = m_second;
+        kept[n++] = m_beforeLastChange;
+    }
+    kept[n++] = m_min;
+    kept[n++] = m_max;
+    kept[n++] = {m_count - 1, m_lastY};
+    std::sort(kept, kept + n, [](const Vertex &a, const Vertex &b) { return a.at < b.at; });
 
-    m_vertices.append(QPoint(m_x, m_firstY));
-    if (earlierAt > 0 && earlierAt < lastAt)
-        m_vertices.append(QPoint(m_x, earlierY));
-    if (laterAt > earlierAt && laterAt < lastAt)
-        m_vertices.append(QPoint(m_x, laterY));
-    if (lastAt > 0)
-        m_vertices.append(QPoint(m_x, m_lastY));
+    int previousAt = -1;
+    for (int i = 0; i < n; ++i) {
+        if (kept[i].at == previousAt)
+            continue;
+        previousAt = kept[i].at;
+        m_vertices.append(QPoint(m_x, kept[i].y));
+    }
     m_count = 0;
 }

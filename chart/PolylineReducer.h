@@ -1,12 +1,18 @@
-// Reduces a left-to-right polyline to at most four vertices per pixel column.
+// Reduces a left-to-right polyline to at most eight vertices per pixel column.
 #pragma once
 
 #include <QPolygon>
 
-// Within one column the segments of a 1-pixel aliased polyline cover exactly the rows from
-// the column's smallest to its largest vertex, and the column is entered at its first vertex
-// and left at its last. Keeping first, smallest, largest and last (in their original order)
-// therefore draws the same pixels with a vertex count bounded by the plot's width.
+// Within one pixel column an aliased 1-pixel polyline covers the rows between the column's
+// smallest and largest vertex, so the first, smallest, largest and last vertices carry the
+// shape. The rasterizer also remembers the direction of the previous segment: it adds the
+// turning pixel where a line reverses and joins the next segment according to the last
+// direction. Keeping the second distinct row (how the column is left from its first vertex),
+// the row before the last change (how the last vertex is reached) and a largest vertex that
+// is turned at when there is one makes the reduced polyline draw the very same pixels as the
+// full one, while the vertex count stays bounded by the plot's width. The line caps go to the
+// polyline's first and last segment even when those have no length, so its first and last
+// columns also keep their second and second-to-last vertex.
 class PolylineReducer
 {
 public:
@@ -16,15 +22,25 @@ public:
     QPolygon take();
 
 private:
-    void flushColumn();
+    struct Vertex
+    {
+        int at; // position within the column
+        int y;
+    };
+
+    void flushColumn(bool lastColumn);
 
     QPolygon m_vertices;
     int m_count = 0; // vertices in the current column
     int m_x = 0;
     int m_firstY = 0;
     int m_lastY = 0;
-    int m_minY = 0;
-    int m_maxY = 0;
-    int m_minAt = 0; // position of the smallest vertex within the column
-    int m_maxAt = 0;
+    int m_secondY = 0;
+    int m_beforeLastY = 0;
+    bool m_changed = false; // the column has left its first row
+    Vertex m_second{0, 0};  // first vertex on another row than the first
+    Vertex m_beforeLastChange{0, 0};
+    Vertex m_min{0, 0};
+    Vertex m_max{0, 0};
+    bool m_maxAfterChange = false;
 };
