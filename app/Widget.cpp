@@ -2,7 +2,9 @@
 #include "Widget.h"
 #include "ui_Widget.h"
 
+#include "ChartPoint.h"
 #include "DMMChart.h"
+#include "DataModel.h"
 #include "DlgChooseDevice.h"
 #include "DmmData.h"
 #include "ICP2110.h"
@@ -10,6 +12,7 @@
 #include "IMyDmm.h"
 #include "ISerialDevice.h"
 #include "SettingsReader.h"
+#include "TableColumn.h"
 #include "iconned_dock_style.h"
 
 #include <QActionGroup>
@@ -53,6 +56,7 @@ Widget::Widget(QWidget *parent)
       dataModel(nullptr), dmm(nullptr), myDmm(nullptr), serialDevice(nullptr), cp2110(nullptr),
       recording(false)
 {
+    Q_INIT_RESOURCE(resources);
     ui->setupUi(this);
     if (!loadPlugins())
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
@@ -71,6 +75,11 @@ Widget::~Widget()
     if (dmm)
         dmm->close();
     delete ui;
+    // The model and the column descriptors belong to the window; the view lets go of the
+    // model when it is destroyed.
+    delete dataModel;
+    qDeleteAll(columns);
+    columns.clear();
 }
 
 void Widget::showEvent(QShowEvent *event)
@@ -96,6 +105,19 @@ void Widget::initObj()
 {
     if (myDmm)
         myDmm->setModel(model);
+
+    const QList<QPair<QString, int>> titles = {
+        {tr("No."), 1},   {tr("Date/Time"), 3}, {tr("Function"), 3},
+        {tr("Range"), 2}, {tr("Value"), 2},     {tr("Unit"), 2},
+    };
+    for (const auto &title : titles) {
+        auto *column = new TableColumn;
+        column->title = title.first;
+        column->width = title.second;
+        columns.append(column);
+    }
+    dataModel = new DataModel(columns);
+
     if (cp2110) {
         cp2110->setLibraryPath(QCoreApplication::applicationDirPath() +
                                QStringLiteral("/SLABHIDtoUART.dll"));
@@ -171,6 +193,10 @@ void Widget::initWidget()
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setSectionsClickable(false);
     ui->tv->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->tv->setModel(dataModel);
+    const int widths[] = {50, 130, 60, 50, 60, 50};
+    for (int column = 0; column < 6; ++column)
+        ui->tv->setColumnWidth(column, widths[column]);
 
     ui->actionConnect->setEnabled(cp2110 && cp2110->deviceCount() > 0);
 
@@ -342,17 +368,41 @@ void Widget::on_actionTest_triggered()
         myDmm->runTest();
 }
 
-void Widget::on_actionManual_triggered() {}
+void Widget::on_actionManual_triggered()
+{
+    // Opened with the desktop's PDF viewer, from the working directory; a missing file or
+    // viewer leaves the window as it was.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(
+        QDir::current().absoluteFilePath(QStringLiteral("Software User Manual.pdf"))));
+}
 
 void Widget::on_actionExport_triggered() {}
 
 void Widget::on_actionImport_triggered() {}
 
-void Widget::on_actionStart_triggered() {}
+void Widget::on_actionStart_triggered()
+{
+    recording = true;
+    ui->actionStart->setEnabled(false);
+    ui->actionStop->setEnabled(recording);
+}
 
-void Widget::on_actionStop_triggered() {}
+void Widget::on_actionStop_triggered()
+{
+    recording = false;
+    ui->actionStart->setEnabled(dmm && dmm->isOpen());
+    ui->actionStop->setEnabled(recording);
+}
 
-void Widget::on_actionDelete_triggered() {}
+void Widget::on_actionDelete_triggered()
+{
+    if (QMessageBox::question(this, QString(), tr("Are you sure you want to delete this data?"),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    dataModel->clear();
+    currentChart->clearData();
+    ui->chart2->clearData();
+}
 
 void Widget::on_actionPrint_triggered() {}
 
@@ -386,8 +436,79 @@ void Widget::slotMessage(QString msg)
 
 void Widget::slotDmmDisplay(const DmmData *data)
 {
-    // Nothing keeps readings yet; the plug-in gave this one up when it emitted it.
-    delete data;
+    // Shared by every call for the whole run.
+    static QString lastFunctionKey;
+    static QString lastRecordedText;
+
+    if (!data)
+        return;
+    updateLcd(data);
+
+    const int function = data->mode()->functionCode();
+    const bool dual = function == 25;
+    ui->chart2->setVisible(dual);
+
+    // A change of measuring function starts a new recording.
+    const QString functionKey = dual ? data->mode()->name() : data->function();
+    if (functionKey != lastFunctionKey) {
+        dataModel->clear();
+        currentChart->clearData();
+        if (dual)
+            ui->chart2->clearData();
+        lastFunctionKey = functionKey;
+    }
+
+    // The plug-in gave the reading up when it emitted it: one that is not recorded is
+    // released here.
+    const bool full = myDmm && !myDmm->infinite() && dataModel->rowCount() >= myDmm->samplePoints();
+    const bool repeated = myDmm && myDmm->skipRepeat() && data->valueText() == lastRecordedText;
+    if (full || repeated) {
+        delete data;
+        return;
+    }
+
+    lastRecordedText = data->valueText();
+    dataModel->append(data);
+    ui->tv->scrollToBottom();
+
+    static const QList<int> prefixed = {4, 6, 7, 9, 18, 19, 20, 22};
+    currentChart->setAutoPrefix(prefixed.contains(function));
+    if (dual)
+        ui->chart2->setAutoPrefix(false);
+
+    const QString time = data->dateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QVariant description =
+        QStringLiteral("%1: %2 %3%4").arg(time, data->function(), data->valueText(), data->unit());
+    auto *point =
+        new ChartPoint(data->value(), data->valueText(), data->dateTime(), -1, -1, description);
+    DMMChart *target = dual && data->acDc() != QLatin1String("AC") ? ui->chart2 : currentChart;
+    target->appendPoint(point, 0);
+}
+
+void Widget::updateLcd(const DmmData *data)
+{
+    ui->lcdPrimary->setText(data->valueText());
+    ui->lcdUnit2->setText(data->unit());
+    ui->lcdLeftFlag1->setText(data->function());
+    ui->lcdLeftFlag2->setText(data->hold() ? QStringLiteral("H") : QString());
+    ui->lcdFlagBottom5->setText(data->bottomFlag().trimmed().isEmpty() ? data->bottomFlagAlt()
+                                                                       : data->bottomFlag());
+    ui->lcdFlagBottom4->setText(data->relative() ? QStringLiteral("Rel") : QString());
+
+    const int function = data->mode()->functionCode();
+    QPixmap symbol;
+    if (function == 7)
+        symbol.load(QStringLiteral(":/image/sc.png"));
+    else if (function == 8)
+        symbol.load(QStringLiteral(":/image/diode2.png"));
+    if (!symbol.isNull())
+        symbol = symbol.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    ui->lcdFlagTop2->setPixmap(symbol);
+
+    const bool noAuto = data->manualRange() || function == 7 || function == 8 || function == 20;
+    ui->lcdFlagBottom1->setText(noAuto ? QString() : QStringLiteral("AUTO"));
+    ui->lcdFlagTop1->setVisible(data->lowBattery());
+    ui->lcdLeftFlag3->setText(data->acDc());
 }
 
 void Widget::slotActionGroupTriggered(QAction *action)

@@ -13,7 +13,7 @@ class IMyDmm;
 class ISerialDevice;
 class ICP2110;
 class QAction;
-class TableColumn;
+struct TableColumn;
 
 namespace Ui {
 class Widget;
@@ -58,6 +58,8 @@ private slots:
     void slotActionGroupTriggered(QAction *action);
 
 private:
+    void updateLcd(const DmmData *data);
+
     Ui::Widget *ui;
     bool fixedLanguage;
     QString language;

@@ -4,6 +4,7 @@
 #include "FakeMeterControl.h"
 #include "IMyDmm.h"
 #include "SettingsReader.h"
+#include "TestSupport.h"
 #include "Widget.h"
 #include "iconned_dock_style.h"
 
@@ -25,17 +26,6 @@
 #include <memory>
 
 namespace {
-
-QObject *fakeRoot()
-{
-    QPluginLoader loader(QCoreApplication::applicationDirPath() + "/Lib/libfakemeter.so");
-    return loader.instance();
-}
-
-FakeMeterControl *fake()
-{
-    return qobject_cast<FakeMeterControl *>(fakeRoot());
-}
 
 QString settingsPath()
 {
@@ -66,20 +56,6 @@ QString element(const QStringList &lines, const QString &name)
             return match.captured(1);
     }
     return QStringLiteral("<absent>");
-}
-
-// Answers the next modal message box with OK and records its text.
-void answerNextMessageBox(QString *text)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, text] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            *text = box->text();
-            box->button(QMessageBox::Ok)->click();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
 }
 
 // Answers the next file dialog with a name, or cancels it when the name is empty.

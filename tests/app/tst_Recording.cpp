@@ -1,0 +1,307 @@
+// Readings through the window: the LCD panel, what is recorded, and where it is plotted.
+#include "ChartLine.h"
+#include "DMMChart.h"
+#include "DmmData.h"
+#include "FakeMeterControl.h"
+#include "IMyDmm.h"
+#include "TestSupport.h"
+#include "Widget.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+const DmmMode dcVolts(3 << 8, 5, QStringLiteral("DCV"));
+const DmmMode ohms(6 << 8, 6, QStringLiteral("OHM"));
+const DmmMode continuity(7 << 8, 1, QStringLiteral("CONT"));
+const DmmMode diode(8 << 8, 1, QStringLiteral("DIODE"));
+const DmmMode fixedRange(20 << 8, 1, QStringLiteral("TEMP"));
+const DmmMode dual(25 << 8, 2, QStringLiteral("ACDC"));
+
+// The window keeps the last function for the whole run, so every test starts its own.
+int functionSerial = 0;
+
+DmmData *reading(const DmmMode *mode, const QString &function, const QString &text,
+                 const QString &acDc = QString())
+{
+    auto *data = new DmmData(mode);
+    data->setDateTime(QDateTime(QDate(2026, 12, 17), QTime(10, 0, 0)));
+    data->setFunction(function);
+    data->setValueText(text);
+    data->setValue(text.toDouble());
+    data->setUnit(QStringLiteral("V"));
+    data->setAcDc(acDc);
+    return data;
+}
+
+QString freshFunction()
+{
+    return QStringLiteral("F%1").arg(++functionSerial);
+}
+
+IMyDmm *options()
+{
+    return qobject_cast<IMyDmm *>(fakeRoot());
+}
+
+} // namespace
+
+class tst_Recording : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void lcdFields_data();
+    void lcdFields();
+    void batteryFollowsEachReading();
+    void samplePointLimit();
+    void nothingRecordedWithZeroPoints();
+    void skipRepeatedTexts();
+    void dualDisplayRouting();
+    void deleteAsksFirst();
+    void startAndStop();
+    void prefixOnlyFromRecordedReadings();
+
+private:
+    static QAbstractItemModel *table(Widget &window)
+    {
+        return window.findChild<QTableView *>("tv")->model();
+    }
+    static int points(Widget &window, const char *chart)
+    {
+        return window.findChild<DMMChart *>(chart)->lines().first()->points().size();
+    }
+    static QString text(Widget &window, const char *label)
+    {
+        return window.findChild<QLabel *>(label)->text();
+    }
+};
+
+void tst_Recording::init()
+{
+    fake()->reset();
+}
+
+void tst_Recording::lcdFields_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("manualRange");
+    QTest::addColumn<QString>("bottomFlag");
+    QTest::addColumn<QString>("autoText");
+    QTest::addColumn<bool>("symbol");
+    QTest::addColumn<QString>("lastBottomField");
+
+    QTest::newRow("plain function") << 3 << false << ""
+                                    << "AUTO" << false << "ALT";
+    QTest::newRow("manual range") << 3 << true << ""
+                                  << "" << false << "ALT";
+    QTest::newRow("continuity") << 7 << false << ""
+                                << "" << true << "ALT";
+    QTest::newRow("diode") << 8 << false << "MAX"
+                           << "" << true << "MAX";
+    QTest::newRow("no auto range") << 20 << false << "   "
+                                   << "" << false << "ALT";
+    QTest::newRow("blanks kept around text") << 6 << false << " MIN "
+                                             << "AUTO" << false << " MIN ";
+}
+
+void tst_Recording::lcdFields()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, manualRange);
+    QFETCH(QString, bottomFlag);
+    QFETCH(QString, autoText);
+    QFETCH(bool, symbol);
+    QFETCH(QString, lastBottomField);
+
+    Widget window;
+    const QMap<int, const DmmMode *> modes = {
+        {3, &dcVolts}, {6, &ohms}, {7, &continuity}, {8, &diode}, {20, &fixedRange}};
+    DmmData *data = reading(modes.value(mode), "Voltage", "-12.34", "DC");
+    data->setManualRange(manualRange);
+    data->setBottomFlag(bottomFlag);
+    data->setBottomFlagAlt("ALT");
+    data->setHold(true);
+    data->setRelative(true);
+    fake()->emitDisplay(data);
+
+    QCOMPARE(window.findChild<QLineEdit *>("lcdPrimary")->text(), QStringLiteral("-12.34"));
+    QCOMPARE(text(window, "lcdUnit2"), QStringLiteral("V"));
+    QCOMPARE(text(window, "lcdLeftFlag1"), QStringLiteral("Voltage"));
+    QCOMPARE(text(window, "lcdLeftFlag2"), QStringLiteral("H"));
+    QCOMPARE(text(window, "lcdLeftFlag3"), QStringLiteral("DC"));
+    QCOMPARE(text(window, "lcdFlagBottom4"), QStringLiteral("Rel"));
+    QCOMPARE(text(window, "lcdFlagBottom1"), autoText);
+    QCOMPARE(text(window, "lcdFlagBottom5"), lastBottomField);
+    QPixmap picture = window.findChild<QLabel *>("lcdFlagTop2")->pixmap(Qt::ReturnByValue);
+    QCOMPARE(!picture.isNull(), symbol);
+    if (symbol)
+        QCOMPARE(picture.size(), QSize(16, 16));
+
+    // The next reading overwrites every field, pictures included.
+    fake()->emitDisplay(reading(&dcVolts, "Voltage", "1.00"));
+    QCOMPARE(text(window, "lcdLeftFlag2"), QString());
+    QCOMPARE(text(window, "lcdFlagBottom4"), QString());
+    QCOMPARE(text(window, "lcdFlagBottom1"), QStringLiteral("AUTO"));
+    picture = window.findChild<QLabel *>("lcdFlagTop2")->pixmap(Qt::ReturnByValue);
+    QVERIFY(picture.isNull());
+}
+
+void tst_Recording::batteryFollowsEachReading()
+{
+    Widget window;
+    window.show();
+    auto *battery = window.findChild<QLabel *>("lcdFlagTop1");
+    QCOMPARE(battery->pixmap(Qt::ReturnByValue).size(), QSize(16, 16));
+    const QString function = freshFunction();
+    for (bool low : {true, false, true}) {
+        DmmData *data = reading(&dcVolts, function, "5.00");
+        data->setLowBattery(low);
+        fake()->emitDisplay(data);
+        QCOMPARE(battery->isVisible(), low);
+    }
+}
+
+void tst_Recording::samplePointLimit()
+{
+    options()->setSamplePoints(3);
+    Widget window;
+    const QString function = freshFunction();
+    for (const char *value : {"1", "2", "3", "4", "5"})
+        fake()->emitDisplay(reading(&dcVolts, function, value));
+    QCOMPARE(table(window)->rowCount(), 3);
+    QCOMPARE(points(window, "chart"), 3);
+    QCOMPARE(window.findChild<QLineEdit *>("lcdPrimary")->text(), QStringLiteral("5"));
+
+    // A new function starts a new recording, numbered from 1 again.
+    fake()->emitDisplay(reading(&ohms, freshFunction(), "6"));
+    QCOMPARE(table(window)->rowCount(), 1);
+    QCOMPARE(table(window)->index(0, 0).data().toInt(), 1);
+    QCOMPARE(table(window)->index(0, 4).data().toString(), QStringLiteral("6"));
+    QCOMPARE(points(window, "chart"), 1);
+
+    options()->setInfinite(true);
+    for (const char *value : {"7", "8", "9", "10"})
+        fake()->emitDisplay(reading(&ohms, table(window)->index(0, 2).data().toString(), value));
+    QCOMPARE(table(window)->rowCount(), 5);
+}
+
+void tst_Recording::nothingRecordedWithZeroPoints()
+{
+    options()->setSamplePoints(0);
+    Widget window;
+    fake()->emitDisplay(reading(&dcVolts, freshFunction(), "1"));
+    fake()->emitDisplay(nullptr);
+    QCOMPARE(table(window)->rowCount(), 0);
+    QCOMPARE(points(window, "chart"), 0);
+    QCOMPARE(window.findChild<QLineEdit *>("lcdPrimary")->text(), QStringLiteral("1"));
+}
+
+void tst_Recording::skipRepeatedTexts()
+{
+    options()->setSkipRepeat(true);
+    Widget window;
+    const QString function = freshFunction();
+    for (const char *value : {"11", "11", "12", "11"})
+        fake()->emitDisplay(reading(&dcVolts, function, value));
+    QCOMPARE(table(window)->rowCount(), 3);
+
+    // The last recorded text outlives a deletion.
+    QString question;
+    answerNextMessageBox(&question, QMessageBox::Yes);
+    window.findChild<QAction *>("actionDelete")->trigger();
+    QCOMPARE(table(window)->rowCount(), 0);
+    fake()->emitDisplay(reading(&dcVolts, function, "11"));
+    QCOMPARE(table(window)->rowCount(), 0);
+    fake()->emitDisplay(reading(&dcVolts, function, "13"));
+    QCOMPARE(table(window)->rowCount(), 1);
+}
+
+void tst_Recording::dualDisplayRouting()
+{
+    options()->setInfinite(true);
+    Widget window;
+    window.show();
+    auto *chart2 = window.findChild<DMMChart *>("chart2");
+    fake()->emitDisplay(reading(&dcVolts, freshFunction(), "1"));
+    QVERIFY(!chart2->isVisible());
+
+    for (const char *coupling : {"AC", "DC", "ac", "AC", ""})
+        fake()->emitDisplay(reading(&dual, "Dual", "2", coupling));
+    QVERIFY(chart2->isVisible());
+    QCOMPARE(table(window)->rowCount(), 5);
+    QCOMPARE(points(window, "chart"), 2);
+    QCOMPARE(points(window, "chart2"), 3);
+    QVERIFY(!chart2->autoPrefix());
+
+    // Leaving dual display hides the second chart and keeps its points.
+    fake()->emitDisplay(reading(&ohms, freshFunction(), "3"));
+    QVERIFY(!chart2->isVisible());
+    QCOMPARE(points(window, "chart2"), 3);
+    QCOMPARE(points(window, "chart"), 1);
+}
+
+void tst_Recording::deleteAsksFirst()
+{
+    options()->setInfinite(true);
+    Widget window;
+    const QString function = freshFunction();
+    for (const char *value : {"1", "2"})
+        fake()->emitDisplay(reading(&dcVolts, function, value));
+
+    QString question;
+    answerNextMessageBox(&question, QMessageBox::No);
+    window.findChild<QAction *>("actionDelete")->trigger();
+    QCOMPARE(question, QStringLiteral("Are you sure you want to delete this data?"));
+    QCOMPARE(table(window)->rowCount(), 2);
+    QCOMPARE(points(window, "chart"), 2);
+
+    answerNextMessageBox(&question, QMessageBox::Yes);
+    window.findChild<QAction *>("actionDelete")->trigger();
+    QCOMPARE(table(window)->rowCount(), 0);
+    QCOMPARE(points(window, "chart"), 0);
+}
+
+void tst_Recording::startAndStop()
+{
+    Widget window;
+    auto *start = window.findChild<QAction *>("actionStart");
+    auto *stop = window.findChild<QAction *>("actionStop");
+    start->trigger();
+    QVERIFY(!start->isEnabled() && stop->isEnabled());
+    stop->trigger();
+    QVERIFY(!start->isEnabled() && !stop->isEnabled());
+
+    window.findChild<QAction *>("actionConnect")->trigger();
+    fake()->emitOpened();
+    start->trigger();
+    stop->trigger();
+    QVERIFY(start->isEnabled() && !stop->isEnabled());
+}
+
+void tst_Recording::prefixOnlyFromRecordedReadings()
+{
+    options()->setInfinite(true);
+    Widget window;
+    auto *chart = window.findChild<DMMChart *>("chart");
+    fake()->emitDisplay(reading(&ohms, freshFunction(), "1000"));
+    QVERIFY(chart->autoPrefix());
+
+    options()->setInfinite(false);
+    options()->setSamplePoints(0);
+    fake()->emitDisplay(reading(&dcVolts, freshFunction(), "1"));
+    QVERIFY(chart->autoPrefix());
+
+    options()->setInfinite(true);
+    fake()->emitDisplay(reading(&dcVolts, freshFunction(), "2"));
+    QVERIFY(!chart->autoPrefix());
+}
+
+QTEST_MAIN(tst_Recording)
+#include "tst_Recording.moc"

@@ -1,0 +1,144 @@
+// The record table model: cells, header, clearing and row removal.
+#include "DataModel.h"
+#include "DmmData.h"
+#include "TableColumn.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const DmmMode voltage(0x0300, 4, QStringLiteral("DCV"));
+
+const DmmData *reading(const QString &text)
+{
+    auto *data = new DmmData(&voltage);
+    data->setDateTime(QDateTime(QDate(2026, 12, 17), QTime(9, 5, 7)));
+    data->setFunction(QStringLiteral("DCV"));
+    data->setRange(QStringLiteral("20V"));
+    data->setValueText(text);
+    data->setUnit(QStringLiteral("V"));
+    return data;
+}
+
+} // namespace
+
+class tst_DataModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void emptyModel();
+    void cellsAndNumbering();
+    void header();
+    void removeRows_data();
+    void removeRows();
+
+private:
+    QList<TableColumn *> columns;
+    DataModel *model = nullptr;
+};
+
+void tst_DataModel::init()
+{
+    for (const char *title : {"No.", "Date/Time", "Function", "Range", "Value", "Unit"}) {
+        auto *column = new TableColumn;
+        column->title = QString::fromLatin1(title);
+        columns << column;
+    }
+    model = new DataModel(columns);
+}
+
+void tst_DataModel::cleanup()
+{
+    delete model;
+    qDeleteAll(columns);
+    columns.clear();
+}
+
+void tst_DataModel::emptyModel()
+{
+    QCOMPARE(model->columnCount(), 6);
+    QCOMPARE(model->rowCount(), 0);
+    QSignalSpy removing(model, &QAbstractItemModel::rowsAboutToBeRemoved);
+    model->clear();
+    QCOMPARE(removing.count(), 0);
+    QVERIFY(!model->data(model->index(0, 0)).isValid());
+}
+
+void tst_DataModel::cellsAndNumbering()
+{
+    model->append(reading("1.234"));
+    model->append(reading("1.235"));
+    const QStringList row = {"2", "2026-12-17 09:05:07", "DCV", "20V", "1.235", "V"};
+    for (int column = 0; column < 6; ++column) {
+        QCOMPARE(model->data(model->index(1, column)).toString(), row.at(column));
+        QCOMPARE(model->data(model->index(1, column), Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignCenter));
+    }
+    QCOMPARE(model->data(model->index(0, 0)).userType(), int(QMetaType::Int));
+    QVERIFY(!model->data(model->index(0, 1), Qt::ToolTipRole).isValid());
+    QCOMPARE(model->flags(model->index(0, 0)) & (Qt::ItemIsEditable | Qt::ItemIsSelectable),
+             Qt::ItemFlags(Qt::ItemIsSelectable));
+
+    QSignalSpy removing(model, &QAbstractItemModel::rowsAboutToBeRemoved);
+    model->clear();
+    QCOMPARE(removing.count(), 1);
+    QCOMPARE(model->rowCount(), 0);
+    model->append(reading("9.999"));
+    QCOMPARE(model->data(model->index(0, 0)).toInt(), 1);
+}
+
+void tst_DataModel::header()
+{
+    QCOMPARE(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Value"));
+    QVERIFY(!model->headerData(6, Qt::Horizontal).isValid());
+    QVERIFY(!model->headerData(-1, Qt::Horizontal).isValid());
+    QVERIFY(!model->headerData(0, Qt::Vertical).isValid());
+    QVERIFY(!model->headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());
+}
+
+void tst_DataModel::removeRows_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("removed");
+    QTest::addColumn<QStringList>("left");
+
+    QTest::newRow("two from the top") << 0 << 2 << true << QStringList{"c", "d", "e"};
+    QTest::newRow("last row") << 4 << 1 << true << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("past the end is clipped") << 3 << 9 << true << QStringList{"a", "b", "c"};
+    QTest::newRow("start at the row count") << 5 << 1 << false
+                                            << QStringList{"a", "b", "c", "d", "e"};
+    QTest::newRow("negative start") << -1 << 2 << false << QStringList{"a", "b", "c", "d", "e"};
+    QTest::newRow("nothing to remove") << 1 << 0 << false << QStringList{"a", "b", "c", "d", "e"};
+}
+
+void tst_DataModel::removeRows()
+{
+    QFETCH(int, row);
+    QFETCH(int, count);
+    QFETCH(bool, removed);
+    QFETCH(QStringList, left);
+
+    for (const char *text : {"a", "b", "c", "d", "e"})
+        model->append(reading(text));
+    QSignalSpy announced(model, &QAbstractItemModel::rowsRemoved);
+    QCOMPARE(model->removeRows(row, count), removed);
+    QStringList values;
+    for (int i = 0; i < model->rowCount(); ++i) {
+        QCOMPARE(model->data(model->index(i, 0)).toInt(), i + 1);
+        values << model->data(model->index(i, 4)).toString();
+    }
+    QCOMPARE(values, left);
+    if (removed)
+        QCOMPARE(announced.first().at(2).toInt() - announced.first().at(1).toInt() + 1,
+                 5 - left.size());
+    else
+        QCOMPARE(announced.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_DataModel)
+#include "tst_DataModel.moc"
