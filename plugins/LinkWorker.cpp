@@ -17,8 +17,10 @@ constexpr int PollMs = 20;
 
 } // namespace
 
-LinkWorker::LinkWorker(std::unique_ptr<HidTransport> transport, int sampleRate, QObject *parent)
-    : QThread(parent), m_transport(std::move(transport)), m_sampleRate(sampleRate)
+LinkWorker::LinkWorker(std::unique_ptr<HidTransport> transport, int sampleRate,
+                       std::function<bool()> wanted, QObject *parent)
+    : QThread(parent), m_transport(std::move(transport)), m_sampleRate(sampleRate),
+      m_wanted(std::move(wanted))
 {
 }
 
@@ -55,7 +57,8 @@ void LinkWorker::run()
     QDateTime newestTime;
 
     auto emitReading = [&](const MeterReading &reading, const QDateTime &time) {
-        emit this->reading(ReadingBuilder::build(reading, time));
+        if (m_wanted())
+            emit this->reading(ReadingBuilder::build(reading, time));
     };
     auto onReading = [&](const MeterReading &reading) {
         const QDateTime now = QDateTime::currentDateTime();

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class DmmData;
@@ -15,8 +16,10 @@ class LinkWorker : public QThread
     Q_OBJECT
 
 public:
-    // Takes over a transport whose bridge is already configured.
-    LinkWorker(std::unique_ptr<HidTransport> transport, int sampleRate, QObject *parent = nullptr);
+    // Takes over a transport whose bridge is already configured. Readings are built only
+    // while wanted() says someone receives them: nobody else would ever free them.
+    LinkWorker(std::unique_ptr<HidTransport> transport, int sampleRate,
+               std::function<bool()> wanted, QObject *parent = nullptr);
     ~LinkWorker() override;
 
     // Milliseconds between emitted readings; 0 or less emits every reading.
@@ -38,6 +41,7 @@ private:
 
     std::unique_ptr<HidTransport> m_transport;
     std::atomic<int> m_sampleRate;
+    std::function<bool()> m_wanted;
     std::atomic<bool> m_stop{false};
     QMutex m_commandMutex;
     QByteArray m_commands; // framed, waiting for the thread

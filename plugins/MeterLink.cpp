@@ -6,6 +6,7 @@
 #include "LinkWorker.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QMetaObject>
 
 MeterLink::MeterLink(QObject *parent) : QObject(parent)
@@ -31,7 +32,9 @@ bool MeterLink::open(std::unique_ptr<HidTransport> transport, int baudRate)
         emit message(tr("The bridge did not accept its UART settings."));
         return false;
     }
-    m_worker = new LinkWorker(std::move(transport), m_sampleRate);
+    const QMetaMethod display = QMetaMethod::fromSignal(&MeterLink::display);
+    m_worker = new LinkWorker(std::move(transport), m_sampleRate,
+                              [this, display] { return isSignalConnected(display); });
     connect(m_worker, &LinkWorker::reading, this, &MeterLink::display, Qt::DirectConnection);
     // A loss reported by a link that has since been closed must not end a newer one.
     const quint64 generation = ++m_generation;

@@ -26,9 +26,10 @@ void tst_Cp2110Bridge::handshakeAt9600()
     RecordingTransport transport;
     QVERIFY(Cp2110Bridge(&transport).configure(9600));
     const QList<QByteArray> expected = {
-        QByteArray::fromHex("4101"),               // UART on
-        QByteArray::fromHex("50000025800000" "0300"), // 9600, no parity, no flow, 8 bits, 1 stop
-        QByteArray::fromHex("4303"),               // purge both FIFOs
+        QByteArray::fromHex("4101"), // UART on
+        QByteArray::fromHex("50000025800000"
+                            "0300"), // 9600, no parity, no flow, 8 bits, 1 stop
+        QByteArray::fromHex("4303"), // purge both FIFOs
     };
     QCOMPARE(transport.features, expected);
     QVERIFY(transport.writes.isEmpty());
@@ -78,7 +79,8 @@ void tst_Cp2110Bridge::receiveTakesTheCountFromTheReportId_data()
 {
     QTest::addColumn<QByteArray>("report");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("three bytes") << QByteArray::fromHex("03a55a01ff") << QByteArray::fromHex("a55a01");
+    QTest::newRow("three bytes") << QByteArray::fromHex("03a55a01ff")
+                                 << QByteArray::fromHex("a55a01");
     QTest::newRow("report ID zero") << QByteArray::fromHex("00a55a") << QByteArray();
     QTest::newRow("feature report ID") << QByteArray::fromHex("41a55a") << QByteArray();
     QTest::newRow("count past the report") << QByteArray::fromHex("05a55a") << QByteArray();

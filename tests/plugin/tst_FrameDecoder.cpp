@@ -135,8 +135,7 @@ void tst_FrameDecoder::resynchronises_data()
     QTest::newRow("frame inside a frame") << a.left(12) + b + a.mid(12) << 1 << 1 << 0;
     QTest::newRow("bad checksum, then a frame") << corrupt + b << 1 << 1 << 0;
     QTest::newRow("impossible length, then a frame") << tooLong + b << 1 << 0 << 1;
-    QTest::newRow("command frame is not a reading") << FrameCodec::command(0x4C) + a << 1 << 0
-                                                    << 0;
+    QTest::newRow("command frame is not a reading") << FrameCodec::command(0x4C) + a << 1 << 0 << 0;
 }
 
 void tst_FrameDecoder::resynchronises()
@@ -212,8 +211,8 @@ void tst_FrameDecoder::frameSplitOverManyReports()
     QByteArray stream;
     QList<MeterReading> sent;
     for (int i = 0; i < 40; ++i) {
-        const MeterReading reading = makeReading(
-            1, 1, MeterReading::DcCoupling, 5000 + i, -3, QByteArray::number(5000 + i));
+        const MeterReading reading =
+            makeReading(1, 1, MeterReading::DcCoupling, 5000 + i, -3, QByteArray::number(5000 + i));
         sent.append(reading);
         stream += frameOf(reading);
         if (i % 5 == 0)

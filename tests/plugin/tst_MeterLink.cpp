@@ -101,7 +101,8 @@ void tst_MeterLink::virtualMeterListedAfterRealBridges()
     QStringList descriptions;
     for (DeviceHandle handle : plugin.devices())
         descriptions.append(handle->description);
-    QCOMPARE(descriptions, (QStringList{"Bridge (A1)", "Bridge (B2)", "Virtual meter (simulation)"}));
+    QCOMPARE(descriptions,
+             (QStringList{"Bridge (A1)", "Bridge (B2)", "Virtual meter (simulation)"}));
 
     // The same count again is no change; a bridge that goes is.
     plugin.deviceList().update({second, first});

@@ -39,6 +39,7 @@ class tst_PluginLoader : public QObject
 private slots:
     void offersTheFourInterfaces();
     void hostSequence();
+    void linkLeftOpenAtExit();
 };
 
 void tst_PluginLoader::offersTheFourInterfaces()
@@ -46,8 +47,8 @@ void tst_PluginLoader::offersTheFourInterfaces()
     QPluginLoader loader(QStringLiteral(DMM_METER_PLUGIN));
     QObject *root = loader.instance();
     QVERIFY2(root, qPrintable(loader.errorString()));
-    for (const char *iid : {"com.davrin.ISerialDevice", "com.davrin.ICP2110", "com.davrin.IDmm",
-                            "com.davrin.IMyDmm"})
+    for (const char *iid :
+         {"com.davrin.ISerialDevice", "com.davrin.ICP2110", "com.davrin.IDmm", "com.davrin.IMyDmm"})
         QVERIFY2(root->qt_metacast(iid), iid);
     QVERIFY(qobject_cast<IDmm *>(root)->object() != qobject_cast<ISerialDevice *>(root)->object());
     // Unloading deletes the root object: its threads must stop with it.
@@ -93,6 +94,22 @@ void tst_PluginLoader::hostSequence()
     QVERIFY(QTest::qWaitFor([&] { return host.closed == 1; }, 10000));
     QVERIFY(!dmm->isOpen());
     QVERIFY(loader.unload());
+}
+
+// The host never unloads its plug-ins: an open link and the bus watch must end with the
+// application object, before the process tears down the plug-in's statics.
+void tst_PluginLoader::linkLeftOpenAtExit()
+{
+    QPluginLoader loader(QStringLiteral(DMM_METER_PLUGIN));
+    QObject *root = loader.instance();
+    QVERIFY(root);
+    auto *cp2110 = qobject_cast<ICP2110 *>(root);
+    auto *dmm = qobject_cast<IDmm *>(root);
+    cp2110->selectDevice(cp2110->devices().last());
+    QVERIFY(dmm->open(qobject_cast<ISerialDevice *>(root)));
+    QVERIFY(dmm->isOpen());
+    // Readings that nobody receives are not built, so none is left behind.
+    QTest::qWait(700);
 }
 
 QTEST_GUILESS_MAIN(tst_PluginLoader)

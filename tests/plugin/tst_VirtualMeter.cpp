@@ -137,17 +137,17 @@ void tst_VirtualMeter::keysSetAndClearAnnunciators_data()
     QTest::newRow("max") << QByteArray("A") << int(MeterReading::Max | MeterReading::ManualRange)
                          << int(MeterReading::Min | MeterReading::Peak);
     QTest::newRow("min") << QByteArray("AA") << int(MeterReading::Min) << int(MeterReading::Max);
-    QTest::newRow("max/min left")
-        << QByteArray("AAB") << 0 << int(MeterReading::Max | MeterReading::Min);
+    QTest::newRow("max/min left") << QByteArray("AAB") << 0
+                                  << int(MeterReading::Max | MeterReading::Min);
     QTest::newRow("peak max") << QByteArray("M") << int(MeterReading::Peak | MeterReading::Max)
                               << int(MeterReading::Min);
     QTest::newRow("peak min") << QByteArray("MM") << int(MeterReading::Peak | MeterReading::Min)
                               << int(MeterReading::Max);
     QTest::newRow("peak left") << QByteArray("MMN") << 0 << int(MeterReading::Peak);
     QTest::newRow("exit peak leaves max/min") << QByteArray("AN") << int(MeterReading::Max) << 0;
-    QTest::newRow("select resets") << QByteArray("JHAL") << 0
-                                   << int(MeterReading::Hold | MeterReading::Relative |
-                                          MeterReading::Max);
+    QTest::newRow("select resets")
+        << QByteArray("JHAL") << 0
+        << int(MeterReading::Hold | MeterReading::Relative | MeterReading::Max);
 }
 
 void tst_VirtualMeter::keysSetAndClearAnnunciators()
