@@ -48,6 +48,13 @@ DeviceHandle virtualMeter(MeterPlugin &plugin)
     return plugin.devices().last();
 }
 
+bool openVirtualMeter(MeterPlugin &plugin, int sampleRate)
+{
+    plugin.setSampleRate(sampleRate);
+    plugin.selectDevice(virtualMeter(plugin));
+    return plugin.open(&plugin);
+}
+
 } // namespace
 
 class tst_MeterLink : public QObject
@@ -146,10 +153,8 @@ void tst_MeterLink::openFailsWithAReason()
 void tst_MeterLink::readingsArriveOnTheHostThread()
 {
     MeterPlugin plugin(false);
-    plugin.setSampleRate(0);
     LinkProbe probe(&plugin.link());
-    plugin.selectDevice(virtualMeter(plugin));
-    QVERIFY(plugin.open(&plugin));
+    QVERIFY(openVirtualMeter(plugin, 0));
     QVERIFY(plugin.isOpen());
     QVERIFY(probe.waitForReadings(3));
     QCOMPARE(probe.events.first(), QStringLiteral("opened"));
@@ -167,8 +172,7 @@ void tst_MeterLink::closeTwice()
     MeterPlugin plugin(false);
     LinkProbe probe(&plugin.link());
     plugin.close(); // nothing open: harmless
-    plugin.selectDevice(virtualMeter(plugin));
-    QVERIFY(plugin.open(&plugin));
+    QVERIFY(openVirtualMeter(plugin, 500));
     QVERIFY(probe.waitForReadings(1));
     plugin.close();
     plugin.close();
@@ -186,10 +190,8 @@ void tst_MeterLink::closeTwice()
 void tst_MeterLink::commandRoundTrip()
 {
     MeterPlugin plugin(false);
-    plugin.setSampleRate(0);
     LinkProbe probe(&plugin.link());
-    plugin.selectDevice(virtualMeter(plugin));
-    QVERIFY(plugin.open(&plugin));
+    QVERIFY(openVirtualMeter(plugin, 0));
     QVERIFY(probe.waitForReadings(1));
     QCOMPARE(probe.last()->mode()->functionCode(), 1);
 
@@ -205,12 +207,10 @@ void tst_MeterLink::commandRoundTrip()
 void tst_MeterLink::commandsWithoutLinkAreDropped()
 {
     MeterPlugin plugin(false);
-    plugin.setSampleRate(0);
     LinkProbe probe(&plugin.link());
     plugin.sendCommand(QByteArray(1, char(0x4C)));
     plugin.runTest();
-    plugin.selectDevice(virtualMeter(plugin));
-    QVERIFY(plugin.open(&plugin));
+    QVERIFY(openVirtualMeter(plugin, 0));
     QVERIFY(probe.waitForReadings(3));
     for (const auto &reading : probe.readings)
         QCOMPARE(reading->mode()->functionCode(), 1);
@@ -220,10 +220,9 @@ void tst_MeterLink::commandsWithoutLinkAreDropped()
 void tst_MeterLink::runTestShowsEveryAnnunciator()
 {
     MeterPlugin plugin(false);
-    plugin.setSampleRate(60000); // the test reading is not held back by the sample rate
     LinkProbe probe(&plugin.link());
-    plugin.selectDevice(virtualMeter(plugin));
-    QVERIFY(plugin.open(&plugin));
+    // The test reading is not held back by the sample rate.
+    QVERIFY(openVirtualMeter(plugin, 60000));
     QVERIFY(probe.waitForReadings(1));
     plugin.runTest();
     QVERIFY(probe.waitForReadings(2));
@@ -237,10 +236,8 @@ void tst_MeterLink::runTestShowsEveryAnnunciator()
 void tst_MeterLink::sampleRateKeepsTheNewest()
 {
     MeterPlugin plugin(false);
-    plugin.setSampleRate(60000);
     LinkProbe probe(&plugin.link());
-    plugin.selectDevice(virtualMeter(plugin));
-    QVERIFY(plugin.open(&plugin));
+    QVERIFY(openVirtualMeter(plugin, 60000));
     QVERIFY(probe.waitForReadings(1));
     QTest::qWait(500); // several frames at the meter's pace
     QCOMPARE(probe.readings.size(), size_t(1));
