@@ -47,7 +47,8 @@ bool MeterLink::open(std::unique_ptr<HidTransport> transport, int baudRate)
             emit message(tr("The meter was disconnected."));
         },
         Qt::QueuedConnection);
-    emit opened();
+    // Queued like "closed()", so that a link reopened while open reports in order.
+    QMetaObject::invokeMethod(this, &MeterLink::opened, Qt::QueuedConnection);
     m_worker->start();
     return true;
 }

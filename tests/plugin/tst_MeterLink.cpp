@@ -27,6 +27,9 @@ public:
         });
     }
 
+    // Takes in the readings still on their way, which the probe owns once they arrive.
+    ~LinkProbe() override { QCoreApplication::sendPostedEvents(this); }
+
     bool waitForReadings(size_t count)
     {
         return QTest::qWaitFor([&] { return readings.size() >= count; }, 10000);
@@ -68,6 +71,7 @@ private slots:
     void openFailsWithAReason();
     void readingsArriveOnTheHostThread();
     void closeTwice();
+    void reopenWhileOpen();
     void commandRoundTrip();
     void commandsWithoutLinkAreDropped();
     void runTestShowsEveryAnnunciator();
@@ -185,6 +189,20 @@ void tst_MeterLink::closeTwice()
     const size_t received = probe.readings.size();
     QTest::qWait(300);
     QCOMPARE(probe.readings.size(), received);
+}
+
+// The host enables Connect again on a bus change while a link is open.
+void tst_MeterLink::reopenWhileOpen()
+{
+    MeterPlugin plugin(false);
+    LinkProbe probe(&plugin.link());
+    QVERIFY(openVirtualMeter(plugin, 0));
+    QVERIFY(probe.waitForReadings(1));
+    QVERIFY(plugin.open(&plugin));
+    QVERIFY(QTest::qWaitFor([&] { return probe.events.count("opened") == 2; }, 10000));
+    QCOMPARE(probe.events, (QStringList{"opened", "closed", "opened"}));
+    QVERIFY(plugin.isOpen());
+    plugin.close();
 }
 
 void tst_MeterLink::commandRoundTrip()
