@@ -23,8 +23,6 @@ public:
     // Calls onFrame with each accepted payload; the pointer is valid during the call only.
     void feed(const char *data, int size,
               const std::function<void(const quint8 *payload, int length)> &onFrame);
-    // Forgets a partly received frame, as after a purge of the bridge.
-    void reset() { m_length = 0; }
 
     const Counters &counters() const { return m_counters; }
 

@@ -11,7 +11,6 @@ public:
 
     void feed(const char *data, int size,
               const std::function<void(const MeterReading &)> &onReading);
-    void reset() { m_frames.reset(); }
 
     const FrameDecoder::Counters &frameCounters() const { return m_frames.counters(); }
     // Intact frames whose fields make no sense: bad layout, unknown function or range.

@@ -40,7 +40,6 @@ public:
     MeterReading nextReading(qint64 elapsedMs);
 
     quint8 functionCode() const;
-    bool backlight() const { return m_backlight; }
 
 private:
     enum Recording { NoRecording, MaxMinRecording, PeakRecording };

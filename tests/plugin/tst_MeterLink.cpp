@@ -65,7 +65,7 @@ class tst_MeterLink : public QObject
     Q_OBJECT
 
 private slots:
-    void samplingDefaults();
+    void settingsKeepWhatTheyWereGiven();
     void virtualMeterListedAfterRealBridges();
     void openFailsWithAReason_data();
     void openFailsWithAReason();
@@ -79,7 +79,7 @@ private slots:
     void deviceVanishesMidStream();
 };
 
-void tst_MeterLink::samplingDefaults()
+void tst_MeterLink::settingsKeepWhatTheyWereGiven()
 {
     MeterPlugin plugin(false);
     QCOMPARE(plugin.samplePoints(), 1000);
@@ -91,10 +91,14 @@ void tst_MeterLink::samplingDefaults()
     plugin.setInfinite(true);
     plugin.setSampleRate(0);
     plugin.setSkipRepeat(true);
+    plugin.setModel(QStringLiteral("DV215340"));
+    plugin.setLibraryPath(QStringLiteral("/opt/meter/SLABHIDtoUART.dll"));
     QCOMPARE(plugin.samplePoints(), 5);
     QCOMPARE(plugin.infinite(), true);
     QCOMPARE(plugin.sampleRate(), 0);
     QCOMPARE(plugin.skipRepeat(), true);
+    QCOMPARE(plugin.model(), QStringLiteral("DV215340"));
+    QCOMPARE(plugin.libraryPath(), QStringLiteral("/opt/meter/SLABHIDtoUART.dll"));
 }
 
 void tst_MeterLink::virtualMeterListedAfterRealBridges()
