@@ -11,11 +11,13 @@
 #include "IDmm.h"
 #include "IMyDmm.h"
 #include "ISerialDevice.h"
+#include "OptionDialog.h"
 #include "SettingsReader.h"
 #include "TableColumn.h"
 #include "iconned_dock_style.h"
 
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -27,6 +29,7 @@
 #include <QPluginLoader>
 #include <QSaveFile>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QUrl>
@@ -335,6 +338,23 @@ void Widget::slotAction()
     } else if (action == ui->actionDisconnect) {
         if (dmm)
             dmm->close();
+    } else if (action == ui->actionOption) {
+        if (!myDmm)
+            return;
+        OptionDialog dialog(fixedLanguage, this);
+        dialog.spbSamplePoints->setValue(myDmm->samplePoints());
+        dialog.chkInfinite->setChecked(myDmm->infinite());
+        dialog.spbSampleRate->setValue(myDmm->sampleRate());
+        dialog.chkSkipRepeat->setChecked(myDmm->skipRepeat());
+        dialog.spbSamplePoints->setEnabled(!myDmm->infinite());
+        dialog.setLanguageIndex(language == QLatin1String("OTHER") ? 1 : 0);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        myDmm->setSampleRate(dialog.spbSampleRate->value());
+        myDmm->setInfinite(dialog.chkInfinite->isChecked());
+        myDmm->setSkipRepeat(dialog.chkSkipRepeat->isChecked());
+        myDmm->setSamplePoints(dialog.spbSamplePoints->value());
+        language = dialog.languageIndex() == 0 ? QStringLiteral("EN") : QStringLiteral("OTHER");
     } else if (action == ui->actionClose) {
         close();
     }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QPluginLoader>
 #include <QTimer>
 
@@ -19,15 +20,31 @@ FakeMeterControl *fake()
     return qobject_cast<FakeMeterControl *>(fakeRoot());
 }
 
-void answerNextMessageBox(QString *text, QMessageBox::StandardButton button)
+void onNextModal(const char *className, const std::function<void(QWidget *)> &handler)
 {
     auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, text, button] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            *text = box->text();
-            box->button(button)->click();
-            timer->deleteLater();
-        }
+    QObject::connect(timer, &QTimer::timeout, [timer, className, handler] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->inherits(className))
+            return;
+        // Stopped first: the handler may run a nested event loop of its own.
+        timer->stop();
+        timer->deleteLater();
+        handler(modal);
+        // A handler that failed part-way leaves its dialog open: close it, so the test
+        // reports the failure instead of waiting for ever.
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (dialog && dialog->isVisible())
+            dialog->reject();
     });
     timer->start(10);
+}
+
+void answerNextMessageBox(QString *text, QMessageBox::StandardButton button)
+{
+    onNextModal("QMessageBox", [text, button](QWidget *modal) {
+        auto *box = static_cast<QMessageBox *>(modal);
+        *text = box->text();
+        box->button(button)->click();
+    });
 }

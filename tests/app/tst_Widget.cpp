@@ -61,30 +61,22 @@ QString element(const QStringList &lines, const QString &name)
 // Answers the next file dialog with a name, or cancels it when the name is empty.
 void answerNextFileDialog(const QString &name)
 {
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, name] {
-        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            timer->deleteLater();
-            if (name.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->findChild<QLineEdit *>("fileNameEdit")->setText(name);
-            static_cast<QDialog *>(dialog)->accept();
+    onNextModal("QFileDialog", [name](QWidget *modal) {
+        auto *dialog = static_cast<QDialog *>(modal);
+        if (name.isEmpty()) {
+            dialog->reject();
+            return;
         }
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(name);
+        dialog->accept();
     });
-    timer->start(10);
 }
 
 // Answers the next device chooser: picks an entry, or cancels when index is -1.
 void answerNextChooser(int index, QStringList *listed)
 {
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, index, listed] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialog->objectName() != "DlgChooseDevice")
-            return;
-        timer->deleteLater();
+    onNextModal("DlgChooseDevice", [index, listed](QWidget *modal) {
+        auto *dialog = static_cast<QDialog *>(modal);
         auto *combo = dialog->findChild<QComboBox *>("cbbObjs");
         for (int i = 0; i < combo->count(); ++i)
             *listed << combo->itemText(i);
@@ -93,11 +85,9 @@ void answerNextChooser(int index, QStringList *listed)
             dialog->reject();
             return;
         }
-        if (index != combo->currentIndex())
-            combo->setCurrentIndex(index);
+        combo->setCurrentIndex(index);
         dialog->accept();
     });
-    timer->start(10);
 }
 
 QList<bool> actionStates(const Widget &window)
