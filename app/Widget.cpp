@@ -14,6 +14,7 @@
 #include "OptionDialog.h"
 #include "SettingsReader.h"
 #include "TableColumn.h"
+#include "TablePrinter.h"
 #include "iconned_dock_style.h"
 
 #include <QActionGroup>
@@ -424,7 +425,13 @@ void Widget::on_actionDelete_triggered()
     ui->chart2->clearData();
 }
 
-void Widget::on_actionPrint_triggered() {}
+void Widget::on_actionPrint_triggered()
+{
+    TablePrinter printer(dataModel);
+    printer.setHeading(QStringLiteral("Test Data"));
+    printer.setColumns(columns);
+    printer.preview();
+}
 
 void Widget::on_actionSaveImage_triggered()
 {
