@@ -127,6 +127,7 @@ private slots:
     void connectChoosesADevice_data();
     void connectChoosesADevice();
     void failedOpenIsReported();
+    void printShowsAPreview();
 };
 
 void tst_Widget::init()
@@ -572,6 +573,18 @@ void tst_Widget::failedOpenIsReported()
     window.findChild<QAction *>("actionConnect")->trigger();
     QCOMPARE(text, QStringLiteral("Failed to open device."));
     QCOMPARE(actionStates(window), (QList<bool>{true, false, true, true}));
+}
+
+void tst_Widget::printShowsAPreview()
+{
+    Widget window;
+    bool maximized = false;
+    onNextModal("QPrintPreviewDialog", [&maximized](QWidget *modal) {
+        maximized = modal->windowState().testFlag(Qt::WindowMaximized);
+        static_cast<QDialog *>(modal)->reject();
+    });
+    window.findChild<QAction *>("actionPrint")->trigger();
+    QVERIFY(maximized);
 }
 
 QTEST_MAIN(tst_Widget)
