@@ -5,8 +5,6 @@
 #include "DMMChart.h"
 #include "toPixel.h"
 
-#include <cmath>
-
 ChartLine::ChartLine(DMMChart *owner) : m_owner(owner) {}
 
 ChartLine::~ChartLine()
@@ -17,12 +15,14 @@ ChartLine::~ChartLine()
 void ChartLine::appendPoint(ChartPoint *point)
 {
     m_pointList.append(point);
+    m_values.append(point->value);
 }
 
 void ChartLine::deletePoints()
 {
     qDeleteAll(m_pointList);
     m_pointList.clear();
+    m_values.clear();
 }
 
 void ChartLine::setScales(double xStep, double yScale)
@@ -34,32 +34,60 @@ void ChartLine::setScales(double xStep, double yScale)
 void ChartLine::computeMinMax()
 {
     m_minValue = m_maxValue = 0.0;
-    const int end = qMin(m_owner->viewEnd(), m_pointList.size() - 1);
-    bool first = true;
-    for (int idx = qMax(m_owner->viewStart(), 0); idx <= end; ++idx) {
-        const double v = m_pointList.at(idx)->value;
-        // An overload or a sensor fault must not stretch the axis to infinity or NaN.
-        if (!std::isfinite(v))
-            continue;
-        if (first) {
-            m_minValue = m_maxValue = v;
-            first = false;
-            continue;
-        }
-        if (v > m_maxValue)
-            m_maxValue = v;
-        if (!(v > m_minValue))
-            m_minValue = v;
+    const int first = qMax(m_owner->viewStart(), 0);
+    const int last = qMin(m_owner->viewEnd(), m_values.size() - 1);
+    double min;
+    double max;
+    // Only finite values count: an overload or a sensor fault must not stretch the axis.
+    if (m_values.minMax(first, last, &min, &max)) {
+        m_minValue = min;
+        m_maxValue = max;
     }
 }
 
 void ChartLine::computePixelOffsets()
 {
+    // Every offset follows from its index, so a redraw costs no work per point here.
+    m_offsetCount = qMax(m_owner->viewEnd() - m_owner->viewStart() + 1, 0);
+    m_offsetStep = m_xStep;
     m_pixelOffsets.clear();
-    const int count = m_owner->viewEnd() - m_owner->viewStart() + 1;
-    if (count <= 0)
-        return;
-    m_pixelOffsets.reserve(count);
-    for (int k = 0; k < count; ++k)
-        m_pixelOffsets.append(toPixel(k * m_xStep + 0.5));
+    m_pixelOffsetsBuilt = false;
+}
+
+void ChartLine::clearPixelOffsets()
+{
+    m_offsetCount = 0;
+    m_pixelOffsets.clear();
+    m_pixelOffsetsBuilt = true;
+}
+
+int ChartLine::pixelOffsetAt(int k) const
+{
+    return toPixel(k * m_offsetStep + 0.5);
+}
+
+const QVector<int> &ChartLine::pixelOffsets() const
+{
+    if (!m_pixelOffsetsBuilt) {
+        m_pixelOffsets.reserve(m_offsetCount);
+        for (int k = 0; k < m_offsetCount; ++k)
+            m_pixelOffsets.append(pixelOffsetAt(k));
+        m_pixelOffsetsBuilt = true;
+    }
+    return m_pixelOffsets;
+}
+
+int ChartLine::firstOffsetAtLeast(int x) const
+{
+    // Offsets never decrease with k.
+    int low = 0;
+    int high = m_offsetCount;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (pixelOffsetAt(mid) < x)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
 }

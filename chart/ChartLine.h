@@ -1,6 +1,8 @@
 // One series of the chart: its points, their pixel offsets and its value range in view.
 #pragma once
 
+#include "MinMaxBlocks.h"
+
 #include <QColor>
 #include <QList>
 #include <QObject>
@@ -24,8 +26,16 @@ public:
     void appendPoint(ChartPoint *point);
     void deletePoints();
 
-    const QVector<int> &pixelOffsets() const { return m_pixelOffsets; }
-    void clearPixelOffsets() { m_pixelOffsets.clear(); }
+    // The points' values in a contiguous array with block minima and maxima.
+    const MinMaxBlocks &values() const { return m_values; }
+
+    // Offsets from the last computePixelOffsets; the list is built only when asked for.
+    const QVector<int> &pixelOffsets() const;
+    int pixelOffsetCount() const { return m_offsetCount; }
+    int pixelOffsetAt(int k) const;
+    // First k whose offset is at least x, or pixelOffsetCount() if none is.
+    int firstOffsetAtLeast(int x) const;
+    void clearPixelOffsets();
     QColor color() const { return m_color; }
     double minValue() const { return m_minValue; }
     double maxValue() const { return m_maxValue; }
@@ -41,7 +51,11 @@ public:
 
 private:
     QList<ChartPoint *> m_pointList;
-    QVector<int> m_pixelOffsets;
+    MinMaxBlocks m_values;
+    int m_offsetCount = 0;
+    double m_offsetStep = 0.0;
+    mutable QVector<int> m_pixelOffsets;
+    mutable bool m_pixelOffsetsBuilt = true;
     QColor m_color{250, 150, 0, 255};
     double m_minValue = 0.0;
     double m_maxValue = 0.0;

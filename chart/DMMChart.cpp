@@ -3,6 +3,7 @@
 
 #include "ChartLine.h"
 #include "ChartPoint.h"
+#include "ColumnReduction.h"
 #include "PolylineReducer.h"
 #include "pickUnitPrefix.h"
 #include "toPixel.h"
@@ -287,8 +288,8 @@ int DMMChart::indexAt(int x) const
 {
     if (m_lines.isEmpty())
         return -1;
-    const QVector<int> &offsets = m_lines.first()->pixelOffsets();
-    const int n = offsets.size();
+    const ChartLine *line = m_lines.first();
+    const int n = line->pixelOffsetCount();
     if (n == 0)
         return -1;
     if (x < 0)
@@ -296,25 +297,46 @@ int DMMChart::indexAt(int x) const
     if (x > m_plotRect.width())
         return n - 1;
 
-    // Offsets never decrease, so the first offset reaching x is found by bisection.
-    const auto it = std::lower_bound(offsets.cbegin(), offsets.cend(), x);
-    if (it == offsets.cend())
+    const int i = line->firstOffsetAtLeast(x);
+    if (i == n)
         return n - 1;
-    const int i = int(it - offsets.cbegin());
-    if (*it == x)
+    const int p = line->pixelOffsetAt(i);
+    if (p == x)
         return i;
     const int j = qMax(i - 1, 0);
     // A tie goes to the earlier point.
-    return std::abs(offsets.at(j) - x) > std::abs(*it - x) ? i : j;
+    return std::abs(line->pixelOffsetAt(j) - x) > std::abs(p - x) ? i : j;
 }
 
 QVector<QPolygon> DMMChart::linePolylines(const ChartLine *line, bool reduced) const
 {
-    QVector<QPolygon> polylines;
     const double factor = m_autoPrefix ? m_prefixScale : 1.0;
     const int left = m_plotRect.left();
-    const int y0 = zeroLine();
-    const int end = qMin(m_viewEnd, line->pointCount() - 1);
+    const double y0 = zeroLine();
+    const double pixelsPerUnit = m_yPixelsPerUnit;
+    const MinMaxBlocks &values = line->values();
+    const int first = qMax(m_viewStart, 0);
+    const int end = qMin(m_viewEnd, values.size() - 1);
+    const ColumnReduction mapping(values, m_viewStart, m_xStep, left, y0, pixelsPerUnit, factor);
+
+    QVector<QPolygon> polylines;
+    // The range queries rely on rows that never increase with the value.
+    const bool monotone = std::isfinite(pixelsPerUnit) && pixelsPerUnit >= 0 &&
+                          std::isfinite(factor) && factor > 0 && m_xStep >= 0;
+    if (reduced && monotone) {
+        int runStart = first;
+        while (runStart <= end) {
+            const int nextBreak = values.nextBreak(runStart);
+            if (nextBreak == runStart) {
+                ++runStart;
+                continue;
+            }
+            const int runEnd = (nextBreak < 0 || nextBreak > end) ? end : nextBreak - 1;
+            polylines.append(mapping.run(runStart, runEnd));
+            runStart = runEnd + 2;
+        }
+        return polylines;
+    }
 
     PolylineReducer reducer;
     QPolygon vertices;
@@ -328,16 +350,15 @@ QVector<QPolygon> DMMChart::linePolylines(const ChartLine *line, bool reduced) c
             polylines.append(polyline);
     };
 
-    for (int idx = qMax(m_viewStart, 0); idx <= end; ++idx) {
-        const double value = line->pointAt(idx)->value;
+    for (int idx = first; idx <= end; ++idx) {
+        const double value = values.at(idx);
         // A reading that is no number breaks the line instead of drawing a spike to nowhere.
         if (!std::isfinite(value)) {
             finishPolyline();
             continue;
         }
-        const int k = idx - m_viewStart;
-        const int x = toPixel(k * m_xStep + left);
-        const int y = toPixel(y0 - m_yPixelsPerUnit * value * factor);
+        const int x = mapping.column(idx);
+        const int y = mapping.row(value);
         if (reduced)
             reducer.append(x, y);
         else
@@ -553,16 +574,17 @@ void DMMChart::drawIndicator(QPainter &painter)
 {
     if (!hasData() || m_cursorIndex == -1)
         return;
-    const QVector<int> &offsets = m_lines.first()->pixelOffsets();
-    if (offsets.isEmpty())
+    const ChartLine *first = m_lines.first();
+    const int count = first->pixelOffsetCount();
+    if (count == 0)
         return;
-    if (m_cursorIndex >= offsets.size())
-        m_cursorIndex = offsets.size() - 1;
+    if (m_cursorIndex >= count)
+        m_cursorIndex = count - 1;
 
     const int top = m_plotRect.top();
     const int right = m_plotRect.right();
     painter.setPen(m_indicatorColor);
-    int x = m_plotRect.left() + offsets.at(m_cursorIndex);
+    int x = m_plotRect.left() + first->pixelOffsetAt(m_cursorIndex);
     painter.drawLine(x, top, x, m_plotRect.bottom());
 
     const QFontMetrics fm = painter.fontMetrics();
@@ -645,17 +667,13 @@ void DMMChart::mouseReleaseEvent(QMouseEvent *event)
         const QPoint &s = m_selectionStart;
         const QPoint &e = m_selectionEnd;
         if (e.x() > s.x() && e.y() > s.y()) {
-            const QVector<int> &offsets = m_lines.first()->pixelOffsets();
-            const int n = offsets.size();
-            int first = -1;
-            int last = -1;
-            for (int i = 0; i < n && (first == -1 || last == -1); ++i) {
-                const int p = offsets.at(i);
-                if (first == -1 && p >= s.x())
-                    first = i;
-                if (last == -1 && p >= e.x())
-                    last = qMax(i - 1, 1);
-            }
+            const ChartLine *line = m_lines.first();
+            const int n = line->pixelOffsetCount();
+            int first = line->firstOffsetAtLeast(s.x());
+            if (first == n)
+                first = -1;
+            int last = line->firstOffsetAtLeast(e.x());
+            last = last == n ? -1 : qMax(last - 1, 1);
             if (first == -1)
                 first = 0;
             if (last == -1 || last > n - 1)

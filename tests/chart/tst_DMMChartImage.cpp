@@ -1,5 +1,6 @@
 // Tests of what the chart draws: reduced polylines, breaks, labels, layers, small sizes, saving.
 #include "ChartFixture.h"
+#include "PolylineReducer.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -147,6 +148,16 @@ void TestDMMChartImage::reducedDrawsSamePixels()
         vertices += polyline.size();
     // At most six vertices per column; a break may split one column in two.
     QVERIFY(vertices <= 6 * (chart.plotRect().width() + 1 + polylines.size()));
+
+    // The range queries keep exactly the vertices a plain pass over every vertex keeps.
+    const QVector<QPolygon> full = chart.linePolylines(line, false);
+    QCOMPARE(full.size(), polylines.size());
+    for (int i = 0; i < full.size(); ++i) {
+        PolylineReducer reducer;
+        for (const QPoint &vertex : full.at(i))
+            reducer.append(vertex.x(), vertex.y());
+        QCOMPARE(polylines.at(i), reducer.take());
+    }
 
     chart.setColumnReduction(false);
     const QImage everyVertex = paintChart(chart);

@@ -1,0 +1,182 @@
+// Benchmark: full chart redraw with every vertex, with the column-reduced polyline and with
+// Qt Charts, at growing point counts; and the cost of a hover repaint.
+#include "ChartLine.h"
+#include "ChartPoint.h"
+#include "DMMChart.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QValueAxis>
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+const QSize chartSize(1000, 600);
+
+QVector<double> randomWalk(int count)
+{
+    std::mt19937 random(42);
+    std::normal_distribution<double> step(0.0, 1.0);
+    QVector<double> values;
+    values.reserve(count);
+    double v = 0.0;
+    for (int i = 0; i < count; ++i) {
+        v += step(random);
+        values.append(v);
+    }
+    return values;
+}
+
+ChartPoint *makePoint(double value, int i)
+{
+    static const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    return new ChartPoint(value, QString(), start.addSecs(i), -1, -1,
+                          QVariant(QStringLiteral("reading %1").arg(i)));
+}
+
+double medianMs(QVector<qint64> nanoseconds)
+{
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    return nanoseconds.at(nanoseconds.size() / 2) / 1e6;
+}
+
+void setUpChart(DMMChart &chart, const QVector<double> &values)
+{
+    chart.setLeftMargin(88);
+    chart.setBottomMargin(66);
+    chart.setYTitle(QStringLiteral("Value"));
+    chart.setXTitle(QStringLiteral("Date/Time"));
+    chart.setFrameStyle(22);
+    chart.setDecimals(2);
+    chart.resize(chartSize);
+    chart.show();
+    for (int i = 0; i < values.size(); ++i)
+        chart.appendPoint(makePoint(values.at(i), i), 0);
+}
+
+// Each round appends one reading, as the window does, and composes the whole chart.
+double dmmChartRedrawMs(DMMChart &chart, int rounds)
+{
+    QImage target(chartSize, QImage::Format_ARGB32_Premultiplied);
+    QVector<qint64> times;
+    int next = chart.lines().first()->pointCount();
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer clock;
+        clock.start();
+        chart.appendPoint(makePoint(0.0, next++), 0);
+        chart.render(&target);
+        times.append(clock.nsecsElapsed());
+    }
+    return medianMs(times);
+}
+
+double qtChartsRedrawMs(const QVector<double> &values, int rounds)
+{
+    QVector<QPointF> points;
+    points.reserve(values.size());
+    double lo = 0.0;
+    double hi = 0.0;
+    for (int i = 0; i < values.size(); ++i) {
+        points.append(QPointF(i, values.at(i)));
+        lo = qMin(lo, values.at(i));
+        hi = qMax(hi, values.at(i));
+    }
+
+    auto *series = new QtCharts::QLineSeries;
+    series->replace(points);
+    auto *chart = new QtCharts::QChart;
+    chart->legend()->hide();
+    chart->addSeries(series);
+    auto *axisX = new QtCharts::QValueAxis;
+    auto *axisY = new QtCharts::QValueAxis;
+    axisX->setRange(0, values.size() + rounds);
+    axisY->setRange(lo, hi);
+    chart->addAxis(axisX, Qt::AlignBottom);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    series->attachAxis(axisX);
+    series->attachAxis(axisY);
+
+    QtCharts::QChartView view(chart);
+    view.resize(chartSize);
+    view.show();
+    QCoreApplication::processEvents();
+
+    QImage target(chartSize, QImage::Format_ARGB32_Premultiplied);
+    QVector<qint64> times;
+    int next = values.size();
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer clock;
+        clock.start();
+        series->append(next++, 0.0);
+        QPainter painter(&target);
+        view.render(&painter);
+        painter.end();
+        times.append(clock.nsecsElapsed());
+    }
+    return medianMs(times);
+}
+
+double hoverRepaintMs(DMMChart &chart, int rounds)
+{
+    QImage target(chartSize, QImage::Format_ARGB32_Premultiplied);
+    chart.render(&target);
+    const QRect plot = chart.plotRect();
+    QVector<qint64> times;
+    for (int r = 0; r < rounds; ++r) {
+        // Alternate between two points, so each move lands on another point.
+        const QPoint pos(plot.left() + (r % 2 ? plot.width() / 3 : plot.width() / 2),
+                         plot.center().y());
+        QElapsedTimer clock;
+        clock.start();
+        QMouseEvent move(QEvent::MouseMove, pos, chart.mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&chart, &move);
+        chart.render(&target);
+        times.append(clock.nsecsElapsed());
+    }
+    return medianMs(times);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const QList<QPair<int, QString>> sizes = {
+        {1000, "1k"}, {10000, "10k"}, {100000, "100k"}, {1000000, "1m"}};
+    for (const auto &size : sizes) {
+        const QVector<double> values = randomWalk(size.first);
+        const int rounds = size.first >= 1000000 ? 5 : 11;
+        const QByteArray tag = size.second.toLatin1();
+
+        DMMChart chart;
+        setUpChart(chart, values);
+        chart.setColumnReduction(false);
+        const double everyVertex = dmmChartRedrawMs(chart, rounds);
+        chart.setColumnReduction(true);
+        const double reduced = dmmChartRedrawMs(chart, rounds);
+        const double qtCharts = qtChartsRedrawMs(values, rounds);
+
+        std::printf("every_vertex_ms_%s: %.3f\n", tag.constData(), everyVertex);
+        std::printf("reduced_ms_%s: %.3f\n", tag.constData(), reduced);
+        std::printf("qtcharts_ms_%s: %.3f\n", tag.constData(), qtCharts);
+        std::printf("every_vertex_vs_reduced_%s: %.2f\n", tag.constData(), everyVertex / reduced);
+        std::printf("qtcharts_vs_reduced_%s: %.2f\n", tag.constData(), qtCharts / reduced);
+
+        if (size.first == 1000000)
+            std::printf("hover_repaint_ms: %.3f\n", hoverRepaintMs(chart, 101));
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,77 @@
+// A growing array of values with the finite minimum and maximum of every block of 16.
+#include "MinMaxBlocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+const double positiveInfinity = std::numeric_limits<double>::infinity();
+}
+
+void MinMaxBlocks::append(double value)
+{
+    const int index = m_values.size();
+    m_values.append(value);
+    const int block = index / blockSize;
+    if (block == m_min.size()) {
+        m_min.append(positiveInfinity);
+        m_max.append(-positiveInfinity);
+    }
+    if (!std::isfinite(value)) {
+        m_breaks.append(index);
+        return;
+    }
+    m_min[block] = qMin(m_min.at(block), value);
+    m_max[block] = qMax(m_max.at(block), value);
+    m_allMin = qMin(m_allMin, value);
+    m_allMax = qMax(m_allMax, value);
+}
+
+void MinMaxBlocks::clear()
+{
+    m_values.clear();
+    m_breaks.clear();
+    m_min.clear();
+    m_max.clear();
+    m_allMin = positiveInfinity;
+    m_allMax = -positiveInfinity;
+}
+
+bool MinMaxBlocks::minMax(int first, int last, double *min, double *max) const
+{
+    last = qMin(last, size() - 1);
+    int i = qMax(first, 0);
+    if (i == 0 && last == size() - 1) {
+        *min = m_allMin;
+        *max = m_allMax;
+        return *min <= *max;
+    }
+    *min = positiveInfinity;
+    *max = -positiveInfinity;
+    while (i <= last) {
+        const int block = i / blockSize;
+        const int blockFirst = block * blockSize;
+        const int blockLast = qMin(blockFirst + blockSize - 1, last);
+        if (i == blockFirst && blockLast == blockFirst + blockSize - 1) {
+            *min = qMin(*min, m_min.at(block));
+            *max = qMax(*max, m_max.at(block));
+        } else {
+            for (int j = i; j <= blockLast; ++j) {
+                const double v = m_values.at(j);
+                if (std::isfinite(v)) {
+                    *min = qMin(*min, v);
+                    *max = qMax(*max, v);
+                }
+            }
+        }
+        i = blockLast + 1;
+    }
+    return *min <= *max;
+}
+
+int MinMaxBlocks::nextBreak(int index) const
+{
+    const auto it = std::lower_bound(m_breaks.cbegin(), m_breaks.cend(), index);
+    return it == m_breaks.cend() ? -1 : *it;
+}

@@ -1,0 +1,75 @@
+// A growing array of values with the finite minimum and maximum of every block of 16.
+#pragma once
+
+#include <QVector>
+#include <QtGlobal>
+
+// Range queries skip whole blocks by their extremes, so they touch one entry per 16 values
+// and only the values of the blocks that can hold the answer. Non-finite values are stored
+// but take no part in the extremes; their positions are kept in order, as line breaks.
+class MinMaxBlocks
+{
+public:
+    MinMaxBlocks() { clear(); }
+
+    void append(double value);
+    void clear();
+    int size() const { return m_values.size(); }
+    double at(int index) const { return m_values.at(index); }
+
+    // Smallest and largest finite value in [first, last]; false when there is none.
+    bool minMax(int first, int last, double *min, double *max) const;
+    // Index of the first non-finite value at or after index, or -1.
+    int nextBreak(int index) const;
+
+    // First (last) index in [first, last] whose value satisfies valueTest, or -1. blockTest
+    // gets a block's finite minimum and maximum and says whether the block may hold such a
+    // value; it must never say no where one is.
+    template <typename BlockTest, typename ValueTest>
+    int findFirst(int first, int last, BlockTest blockTest, ValueTest valueTest) const
+    {
+        last = qMin(last, size() - 1);
+        int i = qMax(first, 0);
+        while (i <= last) {
+            const int block = i / blockSize;
+            const int blockLast = qMin(block * blockSize + blockSize - 1, last);
+            if (blockTest(m_min.at(block), m_max.at(block))) {
+                for (int j = i; j <= blockLast; ++j) {
+                    if (valueTest(m_values.at(j)))
+                        return j;
+                }
+            }
+            i = blockLast + 1;
+        }
+        return -1;
+    }
+    template <typename BlockTest, typename ValueTest>
+    int findLast(int first, int last, BlockTest blockTest, ValueTest valueTest) const
+    {
+        first = qMax(first, 0);
+        int i = qMin(last, size() - 1);
+        while (i >= first) {
+            const int block = i / blockSize;
+            const int blockFirst = qMax(block * blockSize, first);
+            if (blockTest(m_min.at(block), m_max.at(block))) {
+                for (int j = i; j >= blockFirst; --j) {
+                    if (valueTest(m_values.at(j)))
+                        return j;
+                }
+            }
+            i = blockFirst - 1;
+        }
+        return -1;
+    }
+
+private:
+    static constexpr int blockSize = 16;
+
+    QVector<double> m_values;
+    QVector<int> m_breaks;
+    QVector<double> m_min;
+    QVector<double> m_max;
+    // Extremes of all values, so that the whole series costs nothing to measure.
+    double m_allMin;
+    double m_allMax;
+};
