@@ -9,10 +9,8 @@
 
 BridgePort::BridgePort(bool watchBus)
 {
-    if (watchBus) {
+    if (watchBus)
         m_monitor = std::make_unique<DeviceMonitor>(&m_devices);
-        m_monitor->start();
-    }
 }
 
 BridgePort::~BridgePort()

@@ -7,13 +7,14 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 
-DeviceMonitor::DeviceMonitor(DeviceList *list, QObject *parent) : QThread(parent), m_list(list)
+DeviceMonitor::DeviceMonitor(DeviceList *list, QObject *parent) : QObject(parent), m_list(list)
 {
     // A plug-in's root object outlives the application; its threads must not.
     if (QCoreApplication *app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, &DeviceMonitor::stop);
         connect(app, &QObject::destroyed, this, &DeviceMonitor::stop);
     }
+    m_thread = std::thread([this] { run(); });
 }
 
 DeviceMonitor::~DeviceMonitor()
@@ -28,7 +29,8 @@ void DeviceMonitor::stop()
         m_stop = true;
         m_wake.wakeAll();
     }
-    wait();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void DeviceMonitor::run()

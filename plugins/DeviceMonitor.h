@@ -2,30 +2,32 @@
 #pragma once
 
 #include <QMutex>
-#include <QThread>
+#include <QObject>
 #include <QWaitCondition>
+#include <thread>
 
 class DeviceList;
 
-class DeviceMonitor : public QThread
+class DeviceMonitor : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int IntervalMs = 1000;
 
+    // Starts at once; the first enumeration runs on the monitor's thread, not the caller's.
     explicit DeviceMonitor(DeviceList *list, QObject *parent = nullptr);
     ~DeviceMonitor() override;
 
-    // Ends the thread and waits for it; also done when the application object goes away.
+    // Ends the thread and joins it; also done when the application object goes away.
     void stop();
 
-protected:
-    void run() override;
-
 private:
+    void run();
+
     DeviceList *m_list;
     QMutex m_mutex;
     QWaitCondition m_wake;
     bool m_stop = false;
+    std::thread m_thread;
 };

@@ -19,15 +19,26 @@ constexpr int PollMs = 20;
 
 LinkWorker::LinkWorker(std::unique_ptr<HidTransport> transport, int sampleRate,
                        std::function<bool()> wanted, QObject *parent)
-    : QThread(parent), m_transport(std::move(transport)), m_sampleRate(sampleRate),
+    : QObject(parent), m_transport(std::move(transport)), m_sampleRate(sampleRate),
       m_wanted(std::move(wanted))
 {
 }
 
 LinkWorker::~LinkWorker()
 {
-    requestStop();
-    wait();
+    stop();
+}
+
+void LinkWorker::start()
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+void LinkWorker::stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void LinkWorker::queueCommand(quint8 code)

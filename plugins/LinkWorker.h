@@ -4,14 +4,17 @@
 #include "HidTransport.h"
 
 #include <QMutex>
-#include <QThread>
+#include <QObject>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class DmmData;
 
-class LinkWorker : public QThread
+// A joined std::thread, unlike QThread::wait(), has also finished its thread-local clean-up,
+// so nothing of it is left running when the process ends right after a close.
+class LinkWorker : public QObject
 {
     Q_OBJECT
 
@@ -25,7 +28,9 @@ public:
     // Milliseconds between emitted readings; 0 or less emits every reading.
     void setSampleRate(int milliseconds) { m_sampleRate = milliseconds; }
     void queueCommand(quint8 code);
-    void requestStop() { m_stop = true; }
+    void start();
+    // Ends the thread and joins it.
+    void stop();
 
 signals:
     // Emitted on this thread; the reading already belongs to the application's thread.
@@ -33,10 +38,8 @@ signals:
     // The device stopped answering; the thread has ended.
     void lost();
 
-protected:
-    void run() override;
-
 private:
+    void run();
     QByteArray takeCommands();
 
     std::unique_ptr<HidTransport> m_transport;
@@ -45,4 +48,5 @@ private:
     std::atomic<bool> m_stop{false};
     QMutex m_commandMutex;
     QByteArray m_commands; // framed, waiting for the thread
+    std::thread m_thread;
 };
