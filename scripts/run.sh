@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target DV215340 dv215340meter translations
+cmake --build build -j"$(nproc)" --target DV215340 dv215340meter translations manual
 
 # The program looks for its translation and manual in the working directory.
 cd build/bin
