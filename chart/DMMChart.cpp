@@ -117,18 +117,19 @@ void DMMChart::setBottomMargin(int margin)
 
 void DMMChart::setYTitle(const QString &title)
 {
-    if (title == m_yTitle)
-        return;
-    m_yTitle = title;
-    m_axesDirty = true;
-    update();
+    setTitle(&m_yTitle, title);
 }
 
 void DMMChart::setXTitle(const QString &title)
 {
-    if (title == m_xTitle)
+    setTitle(&m_xTitle, title);
+}
+
+void DMMChart::setTitle(QString *member, const QString &title)
+{
+    if (title == *member)
         return;
-    m_xTitle = title;
+    *member = title;
     m_axesDirty = true;
     update();
 }

@@ -112,6 +112,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void setTitle(QString *member, const QString &title);
     void composeLayers();
     void drawAxes(QPainter &painter);
     void drawLine(QPainter &painter, const ChartLine *line);
