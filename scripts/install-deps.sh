@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-14-dev
     libqt5charts5-dev
     xvfb xauth fonts-dejavu-core
+    python3-xlrd python3-xlwt libfreexl-dev
 )
 
 missing=()

@@ -1,0 +1,29 @@
+// A workbook of the in-memory spreadsheet: its worksheets and the file it was saved to.
+#pragma once
+
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+
+class Worksheet;
+
+class Workbook
+{
+public:
+    // A new workbook has one empty sheet, "Sheet1".
+    Workbook();
+
+    int sheetCount() const { return worksheets.size(); }
+    // Counts from 0.
+    QSharedPointer<Worksheet> sheet(int index) const { return worksheets.at(index); }
+
+    // Writes the workbook file atomically; false when it cannot be written, in which case
+    // an existing file of that name is left as it was.
+    bool saveAs(const QString &fileName);
+    // Empty until the first successful save.
+    QString fileName() const { return savedName; }
+
+private:
+    QList<QSharedPointer<Worksheet>> worksheets;
+    QString savedName;
+};
