@@ -1,4 +1,4 @@
-// A growing array of values with the finite minimum and maximum of every block of 16.
+// A growing array of values with the finite extremes of every block of 16 and of 256.
 #include "MinMaxBlocks.h"
 
 #include <algorithm>
@@ -18,12 +18,19 @@ void MinMaxBlocks::append(double value)
         m_min.append(positiveInfinity);
         m_max.append(-positiveInfinity);
     }
+    const int large = index / largeBlockSize;
+    if (large == m_largeMin.size()) {
+        m_largeMin.append(positiveInfinity);
+        m_largeMax.append(-positiveInfinity);
+    }
     if (!std::isfinite(value)) {
         m_breaks.append(index);
         return;
     }
     m_min[block] = qMin(m_min.at(block), value);
     m_max[block] = qMax(m_max.at(block), value);
+    m_largeMin[large] = qMin(m_largeMin.at(large), value);
+    m_largeMax[large] = qMax(m_largeMax.at(large), value);
     m_allMin = qMin(m_allMin, value);
     m_allMax = qMax(m_allMax, value);
 }
@@ -34,6 +41,8 @@ void MinMaxBlocks::clear()
     m_breaks.clear();
     m_min.clear();
     m_max.clear();
+    m_largeMin.clear();
+    m_largeMax.clear();
     m_allMin = positiveInfinity;
     m_allMax = -positiveInfinity;
 }
@@ -50,6 +59,13 @@ bool MinMaxBlocks::minMax(int first, int last, double *min, double *max) const
     *min = positiveInfinity;
     *max = -positiveInfinity;
     while (i <= last) {
+        if (i % largeBlockSize == 0 && i + largeBlockSize - 1 <= last) {
+            const int large = i / largeBlockSize;
+            *min = qMin(*min, m_largeMin.at(large));
+            *max = qMax(*max, m_largeMax.at(large));
+            i += largeBlockSize;
+            continue;
+        }
         const int block = i / blockSize;
         const int blockFirst = block * blockSize;
         const int blockLast = qMin(blockFirst + blockSize - 1, last);

@@ -1,11 +1,11 @@
-// A growing array of values with the finite minimum and maximum of every block of 16.
+// A growing array of values with the finite extremes of every block of 16 and of 256.
 #pragma once
 
 #include <QVector>
 #include <QtGlobal>
 
-// Range queries skip whole blocks by their extremes, so they touch one entry per 16 values
-// and only the values of the blocks that can hold the answer. Non-finite values are stored
+// Range queries skip whole blocks by their extremes, so they touch one entry per 256 values
+// and only the blocks and values that can hold the answer. Non-finite values are stored
 // but take no part in the extremes; their positions are kept in order, as line breaks.
 class MinMaxBlocks
 {
@@ -31,6 +31,12 @@ public:
         last = qMin(last, size() - 1);
         int i = qMax(first, 0);
         while (i <= last) {
+            // A large block that cannot hold the answer cannot hold it in any part either.
+            const int large = i / largeBlockSize;
+            if (!blockTest(m_largeMin.at(large), m_largeMax.at(large))) {
+                i = large * largeBlockSize + largeBlockSize;
+                continue;
+            }
             const int block = i / blockSize;
             const int blockLast = qMin(block * blockSize + blockSize - 1, last);
             if (blockTest(m_min.at(block), m_max.at(block))) {
@@ -49,6 +55,11 @@ public:
         first = qMax(first, 0);
         int i = qMin(last, size() - 1);
         while (i >= first) {
+            const int large = i / largeBlockSize;
+            if (!blockTest(m_largeMin.at(large), m_largeMax.at(large))) {
+                i = large * largeBlockSize - 1;
+                continue;
+            }
             const int block = i / blockSize;
             const int blockFirst = qMax(block * blockSize, first);
             if (blockTest(m_min.at(block), m_max.at(block))) {
@@ -64,11 +75,14 @@ public:
 
 private:
     static constexpr int blockSize = 16;
+    static constexpr int largeBlockSize = 16 * blockSize;
 
     QVector<double> m_values;
     QVector<int> m_breaks;
     QVector<double> m_min;
     QVector<double> m_max;
+    QVector<double> m_largeMin;
+    QVector<double> m_largeMax;
     // Extremes of all values, so that the whole series costs nothing to measure.
     double m_allMin;
     double m_allMax;
