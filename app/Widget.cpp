@@ -2,6 +2,7 @@
 #include "Widget.h"
 #include "ui_Widget.h"
 
+#include "AutomationObject.h"
 #include "ChartPoint.h"
 #include "DMMChart.h"
 #include "DataModel.h"
@@ -35,6 +36,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamWriter>
+
+#include <memory>
 
 namespace {
 
@@ -397,7 +400,111 @@ void Widget::on_actionManual_triggered()
         QDir::current().absoluteFilePath(QStringLiteral("Software User Manual.pdf"))));
 }
 
-void Widget::on_actionExport_triggered() {}
+void Widget::on_actionExport_triggered()
+{
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Export the datas to a excel file."), QString(),
+                                     QStringLiteral("Excel File(*.xls)"));
+    if (fileName.isEmpty())
+        return;
+    if (!exportToExcel(fileName)) {
+        QMessageBox::information(this, QString(), tr("The datas is exported failed."),
+                                 QMessageBox::Ok);
+        return;
+    }
+    if (QMessageBox::question(
+            this, QString(),
+            tr("The datas is exported successfully.\r\nDo you want to open this file?"),
+            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
+bool Widget::exportToExcel(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return false;
+    AutomationObject excel;
+    if (!excel.setControl(QStringLiteral("Excel.Application"))) {
+        QMessageBox::information(
+            this, QString(),
+            tr("The datas is exported failed, your computer may not have installed excel."),
+            QMessageBox::Ok);
+        return false;
+    }
+    excel.dynamicCall("SetVisible(bool)", false);
+    excel.setProperty("DisplayAlerts", false);
+
+    using Object = std::unique_ptr<AutomationObject>;
+    const int columnCount = dataModel->columnCount();
+    const int rowCount = dataModel->rowCount();
+    const QString lastColumn = QString(QChar(64 + columnCount));
+    const QString lastRow = QString::number(rowCount + 1);
+
+    // Fills the first sheet; a missing object ends the export as failed.
+    auto fill = [&](AutomationObject *workbook) {
+        const Object sheets(workbook->querySubObject("Sheets"));
+        const Object sheet(sheets ? sheets->querySubObject("Item(int)", 1) : nullptr);
+        if (!sheet)
+            return false;
+        for (int column = 1; column <= columnCount; ++column) {
+            const Object cell(sheet->querySubObject("Cells(int,int)", 1, column));
+            if (!cell)
+                return false;
+            cell->dynamicCall("Value", columns.at(column - 1)->title);
+        }
+        auto setFormat = [&](const QString &address, const QString &format) {
+            const Object range(sheet->querySubObject("Range(const QString&)", address));
+            if (range)
+                range->dynamicCall("SetNumberFormat(const QString&)", format);
+            return range != nullptr;
+        };
+        if (!setFormat(QStringLiteral("B2:%1%2").arg(QStringLiteral("B"), lastRow),
+                       QStringLiteral("yyyy-MM-dd hh:mm:ss")) ||
+            !setFormat(QStringLiteral("C2:%1%2").arg(lastColumn, lastRow), QStringLiteral("@")))
+            return false;
+
+        QVariantList rows;
+        for (int row = 0; row < rowCount; ++row) {
+            QVariantList cells;
+            for (int column = 0; column < columnCount; ++column) {
+                const QModelIndex index = dataModel->index(row, column);
+                if (index.isValid())
+                    cells << index.data();
+            }
+            rows << QVariant(cells);
+        }
+        const Object data(sheet->querySubObject(
+            "Range(const QString&)", QStringLiteral("A2:%1%2").arg(lastColumn, lastRow)));
+        if (!data)
+            return false;
+        data->setProperty("Value", rows);
+
+        const Object used(sheet->querySubObject("UsedRange"));
+        const Object usedColumns(used ? used->querySubObject("Columns") : nullptr);
+        if (!usedColumns)
+            return false;
+        usedColumns->dynamicCall("AutoFit");
+        return true;
+    };
+
+    bool saved = false;
+    const Object workbooks(excel.querySubObject("Workbooks"));
+    if (workbooks) {
+        workbooks->dynamicCall("Add");
+        const Object workbook(excel.querySubObject("ActiveWorkBook"));
+        if (workbook) {
+            saved = fill(workbook.get()) &&
+                    workbook
+                        ->dynamicCall("SaveAs(const QString &,int,QString,QString,bool,bool)",
+                                      QDir::toNativeSeparators(fileName), -4143, QString(),
+                                      QString(), false, false)
+                        .toBool();
+            workbook->dynamicCall("Close(Boolean)", false);
+        }
+    }
+    excel.dynamicCall("Quit(void)");
+    return saved;
+}
 
 void Widget::on_actionImport_triggered() {}
 

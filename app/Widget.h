@@ -59,6 +59,8 @@ private slots:
 
 private:
     void updateLcd(const DmmData *data);
+    // Writes the recorded table to a workbook file; true when the save succeeded.
+    bool exportToExcel(const QString &fileName);
 
     Ui::Widget *ui;
     bool fixedLanguage;

@@ -13,6 +13,53 @@
     </message>
 </context>
 <context>
+    <name>OptionDialog</name>
+    <message>
+        <source>Infinite</source>
+        <translation>无限</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>选项</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Sample points</source>
+        <translation>采样点数</translation>
+    </message>
+    <message>
+        <source>Sample rate</source>
+        <translation>采样间隔</translation>
+    </message>
+    <message>
+        <source>Skip repeat reading</source>
+        <translation>跳过重复读数</translation>
+    </message>
+    <message>
+        <source>Please restart application for translation to take effect.</source>
+        <translation>请重新启动程序以使语言设置生效。</translation>
+    </message>
+</context>
+<context>
     <name>Widget</name>
     <message>
         <source>Toolbar</source>
@@ -167,6 +214,44 @@
     <message>
         <source>Export the chart to a JPEG file.</source>
         <translation>将曲线导出为 JPEG 文件。</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>序号</translation>
+    </message>
+    <message>
+        <source>Function</source>
+        <translation>功能</translation>
+    </message>
+    <message>
+        <source>Range</source>
+        <translation>量程</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>单位</translation>
+    </message>
+    <message>
+        <source>Export the datas to a excel file.</source>
+        <translation>将数据导出为 Excel 文件。</translation>
+    </message>
+    <message>
+        <source>The datas is exported failed.</source>
+        <translation>数据导出失败。</translation>
+    </message>
+    <message>
+        <source>The datas is exported successfully.<byte value="xd"/>
+Do you want to open this file?</source>
+        <translation>数据导出成功。<byte value="xd"/>
+是否打开该文件？</translation>
+    </message>
+    <message>
+        <source>The datas is exported failed, your computer may not have installed excel.</source>
+        <translation>数据导出失败，您的计算机可能未安装 Excel。</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this data?</source>
+        <translation>确定要删除这些数据吗？</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPluginLoader>
 #include <QTimer>
 
@@ -38,6 +39,19 @@ void onNextModal(const char *className, const std::function<void(QWidget *)> &ha
             dialog->reject();
     });
     timer->start(10);
+}
+
+void answerNextFileDialog(const QString &name)
+{
+    onNextModal("QFileDialog", [name](QWidget *modal) {
+        auto *dialog = static_cast<QDialog *>(modal);
+        if (name.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(name);
+        dialog->accept();
+    });
 }
 
 void answerNextMessageBox(QString *text, QMessageBox::StandardButton button)

@@ -18,5 +18,8 @@ FakeMeterControl *fake();
 // event loop; modal boxes that the handler opens in turn can be answered by further calls.
 void onNextModal(const char *className, const std::function<void(QWidget *)> &handler);
 
+// Answers the next file dialog with name, or cancels it when name is empty.
+void answerNextFileDialog(const QString &name);
+
 // Answers the next modal message box with button and records its text.
 void answerNextMessageBox(QString *text, QMessageBox::StandardButton button = QMessageBox::Ok);

@@ -58,20 +58,6 @@ QString element(const QStringList &lines, const QString &name)
     return QStringLiteral("<absent>");
 }
 
-// Answers the next file dialog with a name, or cancels it when the name is empty.
-void answerNextFileDialog(const QString &name)
-{
-    onNextModal("QFileDialog", [name](QWidget *modal) {
-        auto *dialog = static_cast<QDialog *>(modal);
-        if (name.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(name);
-        dialog->accept();
-    });
-}
-
 // Answers the next device chooser: picks an entry, or cancels when index is -1.
 void answerNextChooser(int index, QStringList *listed)
 {

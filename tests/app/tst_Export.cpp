@@ -1,0 +1,105 @@
+// The Export action: the recorded table written to a workbook, and what the user is told.
+#include "DmmData.h"
+#include "FakeMeterControl.h"
+#include "IMyDmm.h"
+#include "TestSupport.h"
+#include "Widget.h"
+#include "XlsReader.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const DmmMode voltage(3 << 8, 5, QStringLiteral("DCV"));
+
+void record(const QStringList &values)
+{
+    for (const QString &value : values) {
+        auto *data = new DmmData(&voltage);
+        data->setDateTime(QDateTime(QDate(2026, 12, 17), QTime(8, 30, 0)));
+        data->setFunction(QStringLiteral("DC V"));
+        data->setRange(QStringLiteral("6V"));
+        data->setValueText(value);
+        data->setUnit(QStringLiteral("V"));
+        fake()->emitDisplay(data);
+    }
+}
+
+} // namespace
+
+class tst_Export : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void writesTheTable();
+    void failureIsReported();
+    void cancelWritesNothing();
+};
+
+void tst_Export::init()
+{
+    fake()->reset();
+    qobject_cast<IMyDmm *>(fakeRoot())->setInfinite(true);
+}
+
+void tst_Export::writesTheTable()
+{
+    Widget window;
+    record({"1.250", "-0.004", "OL"});
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("run.xls");
+    answerNextFileDialog(fileName);
+    QString question;
+    answerNextMessageBox(&question, QMessageBox::No);
+    window.findChild<QAction *>("actionExport")->trigger();
+    QCOMPARE(
+        question,
+        QStringLiteral("The datas is exported successfully.\r\nDo you want to open this file?"));
+
+    const QJsonObject sheet = XlsReader::read(fileName);
+    QCOMPARE(sheet.value("rows").toInt(), 4);
+    QCOMPARE(sheet.value("columns").toInt(), 6);
+    const QStringList titles = {"No.", "Date/Time", "Function", "Range", "Value", "Unit"};
+    for (int column = 0; column < 6; ++column)
+        QCOMPARE(XlsReader::cell(sheet, 0, column).value("value").toString(), titles.at(column));
+    QCOMPARE(XlsReader::cell(sheet, 3, 0).value("value").toDouble(), 3.0);
+    QCOMPARE(XlsReader::cell(sheet, 3, 0).value("type").toString(), QStringLiteral("number"));
+    QCOMPARE(XlsReader::cell(sheet, 1, 1).value("value").toString(),
+             QStringLiteral("2026-12-17 08:30:00"));
+    QCOMPARE(XlsReader::cell(sheet, 2, 4).value("value").toString(), QStringLiteral("-0.004"));
+    QCOMPARE(XlsReader::cell(sheet, 3, 4).value("value").toString(), QStringLiteral("OL"));
+    QCOMPARE(XlsReader::cell(sheet, 2, 4).value("format").toString(), QStringLiteral("@"));
+}
+
+void tst_Export::failureIsReported()
+{
+    Widget window;
+    record({"1.0"});
+    QTemporaryDir dir;
+    answerNextFileDialog(dir.filePath("missing/run.xls"));
+    QString message;
+    answerNextMessageBox(&message);
+    window.findChild<QAction *>("actionExport")->trigger();
+    QCOMPARE(message, QStringLiteral("The datas is exported failed."));
+    QVERIFY(!QFile::exists(dir.filePath("missing/run.xls")));
+}
+
+void tst_Export::cancelWritesNothing()
+{
+    Widget window;
+    QTemporaryDir dir;
+    answerNextFileDialog(QString());
+    window.findChild<QAction *>("actionExport")->trigger();
+    QVERIFY(QDir(dir.path()).isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(tst_Export)
+#include "tst_Export.moc"
