@@ -2,7 +2,6 @@
 #include "Widget.h"
 #include "ui_Widget.h"
 
-#include "AutomationObject.h"
 #include "ChartPoint.h"
 #include "DMMChart.h"
 #include "DataModel.h"
@@ -16,6 +15,7 @@
 #include "SettingsReader.h"
 #include "TableColumn.h"
 #include "TablePrinter.h"
+#include "WorkbookExport.h"
 #include "iconned_dock_style.h"
 
 #include <QActionGroup>
@@ -36,8 +36,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamWriter>
-
-#include <memory>
 
 namespace {
 
@@ -423,87 +421,16 @@ bool Widget::exportToExcel(const QString &fileName)
 {
     if (fileName.isEmpty())
         return false;
-    AutomationObject excel;
-    if (!excel.setControl(QStringLiteral("Excel.Application"))) {
+    QStringList titles;
+    for (const TableColumn *column : qAsConst(columns))
+        titles << column->title;
+    const WorkbookExport::Result result = WorkbookExport::write(*dataModel, titles, fileName);
+    if (result == WorkbookExport::Result::NoApplication)
         QMessageBox::information(
             this, QString(),
             tr("The datas is exported failed, your computer may not have installed excel."),
             QMessageBox::Ok);
-        return false;
-    }
-    excel.dynamicCall("SetVisible(bool)", false);
-    excel.setProperty("DisplayAlerts", false);
-
-    using Object = std::unique_ptr<AutomationObject>;
-    const int columnCount = dataModel->columnCount();
-    const int rowCount = dataModel->rowCount();
-    const QString lastColumn = QString(QChar(64 + columnCount));
-    const QString lastRow = QString::number(rowCount + 1);
-
-    // Fills the first sheet; a missing object ends the export as failed.
-    auto fill = [&](AutomationObject *workbook) {
-        const Object sheets(workbook->querySubObject("Sheets"));
-        const Object sheet(sheets ? sheets->querySubObject("Item(int)", 1) : nullptr);
-        if (!sheet)
-            return false;
-        for (int column = 1; column <= columnCount; ++column) {
-            const Object cell(sheet->querySubObject("Cells(int,int)", 1, column));
-            if (!cell)
-                return false;
-            cell->dynamicCall("Value", columns.at(column - 1)->title);
-        }
-        auto setFormat = [&](const QString &address, const QString &format) {
-            const Object range(sheet->querySubObject("Range(const QString&)", address));
-            if (range)
-                range->dynamicCall("SetNumberFormat(const QString&)", format);
-            return range != nullptr;
-        };
-        if (!setFormat(QStringLiteral("B2:%1%2").arg(QStringLiteral("B"), lastRow),
-                       QStringLiteral("yyyy-MM-dd hh:mm:ss")) ||
-            !setFormat(QStringLiteral("C2:%1%2").arg(lastColumn, lastRow), QStringLiteral("@")))
-            return false;
-
-        QVariantList rows;
-        for (int row = 0; row < rowCount; ++row) {
-            QVariantList cells;
-            for (int column = 0; column < columnCount; ++column) {
-                const QModelIndex index = dataModel->index(row, column);
-                if (index.isValid())
-                    cells << index.data();
-            }
-            rows << QVariant(cells);
-        }
-        const Object data(sheet->querySubObject(
-            "Range(const QString&)", QStringLiteral("A2:%1%2").arg(lastColumn, lastRow)));
-        if (!data)
-            return false;
-        data->setProperty("Value", rows);
-
-        const Object used(sheet->querySubObject("UsedRange"));
-        const Object usedColumns(used ? used->querySubObject("Columns") : nullptr);
-        if (!usedColumns)
-            return false;
-        usedColumns->dynamicCall("AutoFit");
-        return true;
-    };
-
-    bool saved = false;
-    const Object workbooks(excel.querySubObject("Workbooks"));
-    if (workbooks) {
-        workbooks->dynamicCall("Add");
-        const Object workbook(excel.querySubObject("ActiveWorkBook"));
-        if (workbook) {
-            saved = fill(workbook.get()) &&
-                    workbook
-                        ->dynamicCall("SaveAs(const QString &,int,QString,QString,bool,bool)",
-                                      QDir::toNativeSeparators(fileName), -4143, QString(),
-                                      QString(), false, false)
-                        .toBool();
-            workbook->dynamicCall("Close(Boolean)", false);
-        }
-    }
-    excel.dynamicCall("Quit(void)");
-    return saved;
+    return result == WorkbookExport::Result::Saved;
 }
 
 void Widget::on_actionImport_triggered() {}

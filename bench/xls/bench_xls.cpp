@@ -1,5 +1,8 @@
 // Writing a full record table (65,535 readings) as .xls, against python3-xlwt in the same run.
-#include "AutomationObject.h"
+#include "DataModel.h"
+#include "DmmData.h"
+#include "TableColumn.h"
+#include "WorkbookExport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -7,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QScopedPointer>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -15,59 +17,25 @@
 
 namespace {
 
-using Object = QScopedPointer<AutomationObject>;
-
 constexpr int Rows = 65535;
 constexpr int Runs = 5;
 constexpr int BaselineRuns = 3;
 
-// The record table's display values: number, date-time text, function, range, value, unit.
-QVariantList tableBlock()
+const DmmMode voltage(3 << 8, 5, QStringLiteral("DCV"));
+
+// A full record table, as the window holds it.
+void record(DataModel *model)
 {
     const QDateTime first(QDate(2026, 12, 17), QTime(9, 5, 7));
-    QVariantList block;
-    block.reserve(Rows);
     for (int row = 0; row < Rows; ++row) {
-        block.append(QVariant(QVariantList{
-            row + 1, first.addSecs(row).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-            QStringLiteral("DCV"), QStringLiteral("20V"), QString::number(row * 0.001, 'f', 3),
-            QStringLiteral("V")}));
+        auto *data = new DmmData(&voltage);
+        data->setDateTime(first.addSecs(row));
+        data->setFunction(QStringLiteral("DCV"));
+        data->setRange(QStringLiteral("20V"));
+        data->setValueText(QString::number(row * 0.001, 'f', 3));
+        data->setUnit(QStringLiteral("V"));
+        model->append(data);
     }
-    return block;
-}
-
-// The export's automation calls from start to save.
-bool exportBlock(const QVariantList &block, const QString &fileName)
-{
-    const QStringList titles{"No.", "Date/Time", "Function", "Range", "Value", "Unit"};
-    AutomationObject excel;
-    excel.setControl(QStringLiteral("Excel.Application"));
-    excel.dynamicCall("SetVisible(bool)", false);
-    excel.setProperty("DisplayAlerts", false);
-    Object(excel.querySubObject("Workbooks"))->dynamicCall("Add");
-    Object workbook(excel.querySubObject("ActiveWorkBook"));
-    Object sheet(Object(workbook->querySubObject("Sheets"))->querySubObject("Item(int)", 1));
-    for (int column = 1; column <= titles.size(); ++column)
-        Object(sheet->querySubObject("Cells(int,int)", 1, column))
-            ->dynamicCall("Value", titles.at(column - 1));
-    const char *range = "Range(const QString&)";
-    const int lastRow = Rows + 1;
-    Object(sheet->querySubObject(range, QStringLiteral("B2:B%1").arg(lastRow)))
-        ->dynamicCall("SetNumberFormat(const QString&)", QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    Object(sheet->querySubObject(range, QStringLiteral("C2:F%1").arg(lastRow)))
-        ->dynamicCall("SetNumberFormat(const QString&)", QStringLiteral("@"));
-    Object(sheet->querySubObject(range, QStringLiteral("A2:F%1").arg(lastRow)))
-        ->setProperty("Value", block);
-    Object used(sheet->querySubObject("UsedRange"));
-    Object(used->querySubObject("Columns"))->dynamicCall("AutoFit");
-    const bool saved = workbook
-                           ->dynamicCall("SaveAs(const QString &,int,QString,QString,bool,bool)",
-                                         QDir::toNativeSeparators(fileName), -4143, QString(),
-                                         QString(), false, false)
-                           .toBool();
-    workbook->dynamicCall("Close(Boolean)", false);
-    excel.dynamicCall("Quit(void)");
-    return saved;
 }
 
 double peakRssMb()
@@ -84,13 +52,21 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString ours = dir.filePath(QStringLiteral("ours.xls"));
-    const QVariantList block = tableBlock();
+    const QStringList titles{"No.", "Date/Time", "Function", "Range", "Value", "Unit"};
+    QVector<TableColumn> descriptors(titles.size());
+    QList<TableColumn *> columns;
+    for (int i = 0; i < titles.size(); ++i) {
+        descriptors[i].title = titles.at(i);
+        columns << &descriptors[i];
+    }
+    DataModel model(columns);
+    record(&model);
 
     QVector<qint64> times;
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        if (!exportBlock(block, ours)) {
+        if (WorkbookExport::write(model, titles, ours) != WorkbookExport::Result::Saved) {
             std::printf("error: export failed\n");
             return 1;
         }

@@ -3,6 +3,7 @@
 #include "DataModel.h"
 #include "DmmData.h"
 #include "TableColumn.h"
+#include "WorkbookExport.h"
 #include "XlsReader.h"
 
 #include <QDir>
@@ -40,65 +41,14 @@ void record(DataModel *model, int rows)
     }
 }
 
-// The window's export: every automation call in its order, with its arguments.
+// The window's export of the record table.
 bool exportTable(const DataModel &model, const QList<TableColumn *> &columns,
                  const QString &fileName)
 {
-    AutomationObject excel;
-    if (!excel.setControl(QStringLiteral("Excel.Application")))
-        return false;
-    excel.dynamicCall("SetVisible(bool)", false);
-    excel.setProperty("DisplayAlerts", false);
-    Object workbooks(excel.querySubObject("Workbooks"));
-    if (!workbooks)
-        return false;
-    workbooks->dynamicCall("Add");
-    Object workbook(excel.querySubObject("ActiveWorkBook"));
-    Object sheets(workbook ? workbook->querySubObject("Sheets") : nullptr);
-    Object sheet(sheets ? sheets->querySubObject("Item(int)", 1) : nullptr);
-    if (!sheet)
-        return false;
-    const int columnCount = model.columnCount();
-    for (int column = 1; column <= columnCount; ++column) {
-        Object cell(sheet->querySubObject("Cells(int,int)", 1, column));
-        if (!cell)
-            return false;
-        cell->dynamicCall("Value", columns.at(column - 1)->title);
-    }
-    const int lastRow = model.rowCount() + 1;
-    const QString lastColumn = QChar(64 + columnCount);
-    const char *range = "Range(const QString&)";
-    Object dates(sheet->querySubObject(range, QStringLiteral("B2:%1%2").arg("B").arg(lastRow)));
-    Object texts(
-        sheet->querySubObject(range, QStringLiteral("C2:%1%2").arg(lastColumn).arg(lastRow)));
-    Object data(
-        sheet->querySubObject(range, QStringLiteral("A2:%1%2").arg(lastColumn).arg(lastRow)));
-    if (!dates || !texts || !data)
-        return false;
-    dates->dynamicCall("SetNumberFormat(const QString&)", DateTimeFormat);
-    texts->dynamicCall("SetNumberFormat(const QString&)", QStringLiteral("@"));
-    QVariantList block;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QVariantList cells;
-        for (int column = 0; column < columnCount; ++column) {
-            const QModelIndex index = model.index(row, column);
-            if (index.isValid())
-                cells.append(model.data(index, Qt::DisplayRole));
-        }
-        block.append(QVariant(cells));
-    }
-    data->setProperty("Value", block);
-    Object used(sheet->querySubObject("UsedRange"));
-    Object usedColumns(used->querySubObject("Columns"));
-    usedColumns->dynamicCall("AutoFit");
-    const bool saved = workbook
-                           ->dynamicCall("SaveAs(const QString &,int,QString,QString,bool,bool)",
-                                         QDir::toNativeSeparators(fileName), -4143, QString(""),
-                                         QString(""), false, false)
-                           .toBool();
-    workbook->dynamicCall("Close(Boolean)", false);
-    excel.dynamicCall("Quit(void)");
-    return saved;
+    QStringList titles;
+    for (const TableColumn *column : columns)
+        titles << column->title;
+    return WorkbookExport::write(model, titles, fileName) == WorkbookExport::Result::Saved;
 }
 
 // Writes values down column A, each cell in the given number format.

@@ -1,0 +1,98 @@
+// A table model written to a workbook file through the spreadsheet application's automation.
+#include "WorkbookExport.h"
+
+#include "AutomationObject.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+
+#include <memory>
+
+namespace {
+
+using Object = std::unique_ptr<AutomationObject>;
+
+// Fills the workbook's first sheet; false when an object it needs cannot be obtained.
+bool fillSheet(AutomationObject *workbook, const QAbstractItemModel &model,
+               const QStringList &titles)
+{
+    const Object sheets(workbook->querySubObject("Sheets"));
+    const Object sheet(sheets ? sheets->querySubObject("Item(int)", 1) : nullptr);
+    if (!sheet)
+        return false;
+    const int columnCount = model.columnCount();
+    const int rowCount = model.rowCount();
+    for (int column = 1; column <= columnCount; ++column) {
+        const Object cell(sheet->querySubObject("Cells(int,int)", 1, column));
+        if (!cell)
+            return false;
+        cell->dynamicCall("Value", titles.value(column - 1));
+    }
+
+    const QString lastColumn = QString(QChar(64 + columnCount));
+    const QString lastRow = QString::number(rowCount + 1);
+    auto range = [&](const QString &first, const QString &last) {
+        return Object(sheet->querySubObject("Range(const QString&)",
+                                            QStringLiteral("%1:%2%3").arg(first, last, lastRow)));
+    };
+    // The formats go on before the data, so the texts stay texts.
+    const Object dates = range(QStringLiteral("B2"), QStringLiteral("B"));
+    const Object texts = range(QStringLiteral("C2"), lastColumn);
+    if (!dates || !texts)
+        return false;
+    dates->dynamicCall("SetNumberFormat(const QString&)", QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    texts->dynamicCall("SetNumberFormat(const QString&)", QStringLiteral("@"));
+
+    QVariantList rows;
+    rows.reserve(rowCount);
+    for (int row = 0; row < rowCount; ++row) {
+        QVariantList cells;
+        for (int column = 0; column < columnCount; ++column) {
+            const QModelIndex index = model.index(row, column);
+            if (index.isValid())
+                cells << index.data();
+        }
+        rows << QVariant(cells);
+    }
+    const Object data = range(QStringLiteral("A2"), lastColumn);
+    if (!data)
+        return false;
+    data->setProperty("Value", rows);
+
+    const Object used(sheet->querySubObject("UsedRange"));
+    const Object usedColumns(used ? used->querySubObject("Columns") : nullptr);
+    if (!usedColumns)
+        return false;
+    usedColumns->dynamicCall("AutoFit");
+    return true;
+}
+
+} // namespace
+
+WorkbookExport::Result WorkbookExport::write(const QAbstractItemModel &model,
+                                             const QStringList &titles, const QString &fileName)
+{
+    AutomationObject excel;
+    if (!excel.setControl(QStringLiteral("Excel.Application")))
+        return Result::NoApplication;
+    excel.dynamicCall("SetVisible(bool)", false);
+    excel.setProperty("DisplayAlerts", false);
+
+    bool saved = false;
+    const Object workbooks(excel.querySubObject("Workbooks"));
+    if (workbooks) {
+        workbooks->dynamicCall("Add");
+        const Object workbook(excel.querySubObject("ActiveWorkBook"));
+        if (workbook) {
+            saved = fillSheet(workbook.get(), model, titles) &&
+                    workbook
+                        ->dynamicCall("SaveAs(const QString &,int,QString,QString,bool,bool)",
+                                      QDir::toNativeSeparators(fileName), -4143, QString(),
+                                      QString(), false, false)
+                        .toBool();
+            workbook->dynamicCall("Close(Boolean)", false);
+        }
+    }
+    excel.dynamicCall("Quit(void)");
+    return saved ? Result::Saved : Result::Failed;
+}
