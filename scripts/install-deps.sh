@@ -8,7 +8,7 @@ packages=(
     libhidapi-dev
     clang libclang-rt-14-dev
     libqt5charts5-dev
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core fonts-wqy-microhei
     python3-xlrd python3-xlwt libfreexl-dev
 )
 

@@ -253,5 +253,10 @@ Do you want to open this file?</source>
         <source>Are you sure you want to delete this data?</source>
         <translation>确定要删除这些数据吗？</translation>
     </message>
+    <message>
+        <source>Manual</source>
+        <comment>the user manual</comment>
+        <translation>手册</translation>
+    </message>
 </context>
 </TS>
