@@ -202,6 +202,10 @@ void Widget::initWidget()
     const int widths[] = {50, 130, 60, 50, 60, 50};
     for (int column = 0; column < 6; ++column)
         ui->tv->setColumnWidth(column, widths[column]);
+    // Fonts wider than the ones these widths were chosen for would cut the time stamp short.
+    const int stampWidth =
+        ui->tv->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
+    ui->tv->setColumnWidth(1, qMax(widths[1], stampWidth));
 
     ui->actionConnect->setEnabled(cp2110 && cp2110->deviceCount() > 0);
 

@@ -463,7 +463,12 @@ void tst_Widget::windowLayout()
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), QSize(1000, 600));
         QVERIFY(!window.findChild<QWidget *>("chart2")->isVisible());
-        QVERIFY(!window.findChild<QTableView *>("tv")->horizontalHeader()->sectionsClickable());
+        auto *table = window.findChild<QTableView *>("tv");
+        QVERIFY(!table->horizontalHeader()->sectionsClickable());
+        QCOMPARE(table->columnWidth(0), 50);
+        QVERIFY(table->columnWidth(1) >= 130);
+        QVERIFY(table->columnWidth(1) >
+                table->fontMetrics().horizontalAdvance("2026-12-17 20:29:19"));
         QVERIFY(!window.findChild<QLabel *>("lcdFlagTop1")->isVisible());
 
         // Each dock paints its title icon through a style of its own, also when floating.
