@@ -92,14 +92,11 @@ public:
     const QPixmap &indicatorLayer() const { return m_indicatorLayer; }
     QColor backgroundColor() const { return m_backgroundColor; }
     QColor indicatorColor() const { return m_indicatorColor; }
-    QString xTitle() const { return m_xTitle; }
-    QString yTitle() const { return m_yTitle; }
     int decimals() const { return m_decimals; }
     bool indicatorVisible() const { return m_indicatorVisible; }
     int cursorIndex() const { return m_cursorIndex; }
     QPoint selectionStart() const { return m_selectionStart; }
     QPoint selectionEnd() const { return m_selectionEnd; }
-    bool columnReduction() const { return m_columnReduction; }
 
 public slots:
     void slotTmrIndicatorTimeout();

@@ -66,9 +66,3 @@ void BiffStream::patch32(qint64 position, quint32 value)
 {
     qToLittleEndian(value, bytes.data() + position);
 }
-
-void BiffStream::padTo(qint64 size)
-{
-    if (bytes.size() < size)
-        bytes.append(QByteArray(size - bytes.size(), '\0'));
-}

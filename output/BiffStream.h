@@ -29,7 +29,6 @@ public:
     void patch32(qint64 position, quint32 value);
 
     qint64 size() const { return bytes.size(); }
-    void padTo(qint64 size);
     const QByteArray &data() const { return bytes; }
 
 private:

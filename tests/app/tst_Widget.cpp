@@ -13,12 +13,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPluginLoader>
 #include <QTableView>
 #include <QToolBar>
 #include <QtTest>
