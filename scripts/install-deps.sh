@@ -10,6 +10,11 @@ packages=(
     libqt5charts5-dev
     xvfb xauth fonts-dejavu-core fonts-wqy-microhei
     python3-xlrd python3-xlwt libfreexl-dev
+    qttranslations5-l10n
+    libsqlite3-dev sqlite3
+    libmosquitto-dev mosquitto mosquitto-clients
+    dpkg-dev fakeroot lintian desktop-file-utils appstream file
+    imagemagick
 )
 
 missing=()
