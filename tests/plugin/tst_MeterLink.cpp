@@ -1,6 +1,7 @@
 // The plug-in's four interfaces over the virtual meter: link life, readings and commands.
 #include "DmmData.h"
 #include "EmulatedBridge.h"
+#include "HidapiBus.h"
 #include "MeterCommand.h"
 #include "MeterPlugin.h"
 
@@ -82,7 +83,7 @@ private slots:
 
 void tst_MeterLink::settingsKeepWhatTheyWereGiven()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     QCOMPARE(plugin.samplePoints(), 1000);
     QCOMPARE(plugin.infinite(), false);
     QCOMPARE(plugin.sampleRate(), 500);
@@ -104,7 +105,7 @@ void tst_MeterLink::settingsKeepWhatTheyWereGiven()
 
 void tst_MeterLink::virtualMeterListedAfterRealBridges()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     QCOMPARE(plugin.deviceCount(), 1);
     QCOMPARE(virtualMeter(plugin)->description, QStringLiteral("Virtual meter (simulation)"));
     QSignalSpy refreshed(plugin.BridgePort::object(), SIGNAL(usbRefreshed(int)));
@@ -140,7 +141,7 @@ void tst_MeterLink::openFailsWithAReason_data()
 void tst_MeterLink::openFailsWithAReason()
 {
     QFETCH(QString, choice);
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     DeviceRecord foreign;
     plugin.deviceList().update({{"/nonexistent/hidraw99", 0x10C4, 0xEA80, 0, "Bridge"}});
@@ -161,7 +162,7 @@ void tst_MeterLink::openFailsWithAReason()
 
 void tst_MeterLink::readingsArriveOnTheHostThread()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     QVERIFY(openVirtualMeter(plugin, 0));
     QVERIFY(plugin.isOpen());
@@ -178,7 +179,7 @@ void tst_MeterLink::readingsArriveOnTheHostThread()
 
 void tst_MeterLink::closeTwice()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     plugin.close(); // nothing open: harmless
     QVERIFY(openVirtualMeter(plugin, 500));
@@ -199,7 +200,7 @@ void tst_MeterLink::closeTwice()
 // The host enables Connect again on a bus change while a link is open.
 void tst_MeterLink::reopenWhileOpen()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     QVERIFY(openVirtualMeter(plugin, 0));
     QVERIFY(probe.waitForReadings(1));
@@ -212,7 +213,7 @@ void tst_MeterLink::reopenWhileOpen()
 
 void tst_MeterLink::commandRoundTrip()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     QVERIFY(openVirtualMeter(plugin, 0));
     QVERIFY(probe.waitForReadings(1));
@@ -229,7 +230,7 @@ void tst_MeterLink::commandRoundTrip()
 
 void tst_MeterLink::commandsWithoutLinkAreDropped()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     plugin.sendCommand(QByteArray(1, char(MeterCommand::Select)));
     plugin.runTest();
@@ -242,7 +243,7 @@ void tst_MeterLink::commandsWithoutLinkAreDropped()
 
 void tst_MeterLink::runTestShowsEveryAnnunciator()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     // The test reading is not held back by the sample rate.
     QVERIFY(openVirtualMeter(plugin, 60000));
@@ -258,7 +259,7 @@ void tst_MeterLink::runTestShowsEveryAnnunciator()
 
 void tst_MeterLink::sampleRateKeepsTheNewest()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     QVERIFY(openVirtualMeter(plugin, 60000));
     QVERIFY(probe.waitForReadings(1));
