@@ -95,15 +95,18 @@ void LinkWorker::run()
         emit this->reading(ReadingBuilder::build(reading, time));
         emitted();
     };
+    // Readings out of one report arrived together; the local time is costly to read.
+    QDateTime reportTime;
     auto onReading = [&](const MeterReading &reading) {
-        const QDateTime now = QDateTime::currentDateTime();
+        if (!reportTime.isValid())
+            reportTime = QDateTime::currentDateTime();
         // The display test is shown once and must not be thinned out.
         if (reading.has(MeterReading::DisplayTest) || m_sampleRate <= 0) {
-            emitReading(reading, now);
+            emitReading(reading, reportTime);
             return;
         }
         newest = reading;
-        newestTime = now;
+        newestTime = reportTime;
         pending = true;
     };
 
@@ -113,6 +116,7 @@ void LinkWorker::run()
         if (!commands.isEmpty() && !bridge.send(commands))
             break;
         received.clear();
+        reportTime = QDateTime();
         if (bridge.receive(&received, PollMs) < 0)
             break;
         decoder.feed(received.constData(), received.size(), onReading);

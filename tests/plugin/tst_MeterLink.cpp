@@ -2,6 +2,7 @@
 #include "DmmData.h"
 #include "EmulatedBridge.h"
 #include "HidapiBus.h"
+#include "LinkWorker.h"
 #include "MeterCommand.h"
 #include "MeterPlugin.h"
 
@@ -79,6 +80,7 @@ private slots:
     void runTestShowsEveryAnnunciator();
     void sampleRateKeepsTheNewest();
     void deviceVanishesMidStream();
+    void slowReceiverBoundsTheQueue();
 };
 
 void tst_MeterLink::settingsKeepWhatTheyWereGiven()
@@ -288,6 +290,25 @@ void tst_MeterLink::deviceVanishesMidStream()
     link.sendCommand(MeterCommand::Select);
     QTest::qWait(50);
     QCOMPARE(probe.events.count("closed"), 1);
+}
+
+// Unpaced, the meter outruns a receiver whose thread is busy; the readings waiting for it stay
+// bounded instead of filling the memory.
+void tst_MeterLink::slowReceiverBoundsTheQueue()
+{
+    MeterPlugin plugin(SimulationMode::Fast, std::make_unique<HidapiBus>(), false);
+    QObject receiver;
+    quint64 received = 0;
+    connect(&plugin.link(), &MeterLink::display, &receiver, [&received](const DmmData *data) {
+        ++received;
+        delete data;
+    });
+    QVERIFY(openVirtualMeter(plugin, 0));
+    QThread::msleep(2000); // busy: no events are processed
+    plugin.close();
+    QCoreApplication::processEvents();
+    QVERIFY(received > 0);
+    QVERIFY2(received <= LinkWorker::MaxInFlight + 1, qPrintable(QString::number(received)));
 }
 
 QTEST_GUILESS_MAIN(tst_MeterLink)
