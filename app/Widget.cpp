@@ -2,8 +2,8 @@
 #include "Widget.h"
 #include "ui_Widget.h"
 
-#include "ChartPoint.h"
 #include "ApplicationFile.h"
+#include "ChartPoint.h"
 #include "DMMChart.h"
 #include "DataModel.h"
 #include "DlgChooseDevice.h"

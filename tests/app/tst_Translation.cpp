@@ -113,9 +113,8 @@ void tst_Translation::qtDialogsSpeakChinese()
     QTemporaryDir workDir;
     QTranslator translator;
     QTranslator qtTranslator;
-    inDirectory(workDir.path(), [&] {
-        QVERIFY(installTranslation(qApp, &translator, &qtTranslator, "OTHER"));
-    });
+    inDirectory(workDir.path(),
+                [&] { QVERIFY(installTranslation(qApp, &translator, &qtTranslator, "OTHER")); });
 
     QMessageBox box(QMessageBox::Warning, QString(), "text", QMessageBox::Ok | QMessageBox::Cancel);
     QVERIFY2(isChinese(box.button(QMessageBox::Ok)->text()),
