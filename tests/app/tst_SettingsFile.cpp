@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "Widget.h"
 
+#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -53,12 +54,18 @@ QString pluginFile()
 // Opens the window, changes a sampling option, closes it; returns the warning shown, if any.
 QString closeAfterAChange(int samplePoints)
 {
-    static QString warning;
-    warning.clear();
+    QString warning;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&warning] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            warning = box->text();
+            box->accept();
+        }
+    });
+    answer.start(10);
     Widget window;
     window.show();
     qobject_cast<IMyDmm *>(fakeRoot())->setSamplePoints(samplePoints);
-    answerNextMessageBox(&warning);
     window.close();
     if (window.isVisible())
         return QStringLiteral("the window stayed open");
