@@ -59,6 +59,7 @@ private slots:
 
 private:
     void updateLcd(const DmmData *data);
+    void scrollTableToNewest();
     // Writes the recorded table to a workbook file; true when the save succeeded.
     bool exportToExcel(const QString &fileName);
 
@@ -75,4 +76,8 @@ private:
     ICP2110 *cp2110;
     QList<TableColumn *> columns;
     bool recording;
+    // A scroll to the newest row is queued for the end of this event-loop turn.
+    bool tableScrollPending = false;
+    // The function code whose picture the LCD shows (7 or 8), 0 for none.
+    int lcdSymbol = 0;
 };

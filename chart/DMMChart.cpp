@@ -51,7 +51,7 @@ bool isUsableStep(double step)
 
 DMMChart::DMMChart(QWidget *parent) : QFrame(parent), m_tmrIndicator(new QTimer(this))
 {
-    m_lines.append(new ChartLine(this));
+    m_lines.append(new ChartLine);
     m_tmrIndicator->setObjectName(QStringLiteral("tmrIndicator"));
     m_tmrIndicator->setSingleShot(true);
     connect(m_tmrIndicator, &QTimer::timeout, this, &DMMChart::slotTmrIndicatorTimeout);
@@ -156,13 +156,13 @@ void DMMChart::prepareLayout()
 {
     computeRanges();
     for (ChartLine *line : qAsConst(m_lines))
-        line->computePixelOffsets();
+        line->computePixelOffsets(m_viewStart, m_viewEnd);
 }
 
 void DMMChart::computeRanges()
 {
     for (ChartLine *line : qAsConst(m_lines))
-        line->computeMinMax();
+        line->computeMinMax(m_viewStart, m_viewEnd);
 
     m_yMax = 1.0;
     m_yMin = -1.0;
@@ -595,7 +595,7 @@ void DMMChart::drawIndicator(QPainter &painter)
         const int idx = m_viewStart + m_cursorIndex;
         if (idx >= line->pointCount())
             continue;
-        const QString text = line->pointAt(idx)->displayText.toString();
+        const QString text = line->pointAt(idx)->displayText();
         const int tw = fm.horizontalAdvance(text);
         // Near the right edge the label flips to the left of the cursor line.
         if (x + tw + 2 < right)

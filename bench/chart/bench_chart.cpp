@@ -38,8 +38,8 @@ QVector<double> randomWalk(int count)
 ChartPoint *makePoint(double value, int i)
 {
     static const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
-    return new ChartPoint(value, QString(), start.addSecs(i), -1, -1,
-                          QVariant(QStringLiteral("reading %1").arg(i)));
+    return new ChartPoint(value, QString::number(value), start.addSecs(i), QStringLiteral("DCV"),
+                          QStringLiteral("V"));
 }
 
 double medianMs(QVector<qint64> nanoseconds)

@@ -75,7 +75,7 @@ private:
     }
     static int points(Widget &window, const char *chart)
     {
-        return window.findChild<DMMChart *>(chart)->lines().first()->points().size();
+        return window.findChild<DMMChart *>(chart)->lines().first()->pointCount();
     }
     static QString text(Widget &window, const char *label)
     {
