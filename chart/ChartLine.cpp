@@ -14,6 +14,7 @@ void ChartLine::deletePoints()
 {
     m_points.clear();
     m_values.clear();
+    m_columnCache.clear();
 }
 
 void ChartLine::setScales(double xStep, double yScale)

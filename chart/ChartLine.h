@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ChartPoint.h"
+#include "ColumnReduction.h"
 #include "MinMaxBlocks.h"
 
 #include <QColor>
@@ -22,6 +23,8 @@ public:
 
     // The points' values in a contiguous array with block minima and maxima.
     const MinMaxBlocks &values() const { return m_values; }
+    // What the last reduced redraw found per pixel column; emptied with the points.
+    ColumnCache &columnCache() const { return m_columnCache; }
 
     // Offsets from the last computePixelOffsets; the list is built only when asked for.
     const QVector<int> &pixelOffsets() const;
@@ -47,6 +50,7 @@ private:
     // many again.
     std::deque<ChartPoint> m_points;
     MinMaxBlocks m_values;
+    mutable ColumnCache m_columnCache;
     int m_offsetCount = 0;
     double m_offsetStep = 0.0;
     mutable QVector<int> m_pixelOffsets;

@@ -318,7 +318,12 @@ QVector<QPolygon> DMMChart::linePolylines(const ChartLine *line, bool reduced) c
     const MinMaxBlocks &values = line->values();
     const int first = qMax(m_viewStart, 0);
     const int end = qMin(m_viewEnd, values.size() - 1);
-    const ColumnReduction mapping(values, m_viewStart, m_xStep, left, y0, pixelsPerUnit, factor);
+    ColumnCache &cache = line->columnCache();
+    const int columns = qMax(m_plotRect.width() + 1, 0);
+    if (reduced && cache.size() != columns)
+        cache = ColumnCache(columns);
+    const ColumnReduction mapping(values, m_viewStart, m_xStep, left, y0, pixelsPerUnit, factor,
+                                  reduced ? &cache : nullptr);
 
     QVector<QPolygon> polylines;
     // The range queries rely on rows that never increase with the value.

@@ -153,6 +153,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    double reduced1k = 0.0;
     const QList<QPair<int, QString>> sizes = {
         {1000, "1k"}, {10000, "10k"}, {100000, "100k"}, {1000000, "1m"}};
     for (const auto &size : sizes) {
@@ -174,8 +175,12 @@ int main(int argc, char **argv)
         std::printf("every_vertex_vs_reduced_%s: %.2f\n", tag.constData(), everyVertex / reduced);
         std::printf("qtcharts_vs_reduced_%s: %.2f\n", tag.constData(), qtCharts / reduced);
 
-        if (size.first == 1000000)
+        if (size.first == 1000)
+            reduced1k = reduced;
+        if (size.first == 1000000) {
+            std::printf("reduced_growth_1m_vs_1k: %.2f\n", reduced / reduced1k);
             std::printf("hover_repaint_ms: %.3f\n", hoverRepaintMs(chart, 101));
+        }
         std::fflush(stdout);
     }
     return 0;
