@@ -1,5 +1,6 @@
 // Benchmark: full chart redraw with every vertex, with the column-reduced polyline and with
-// Qt Charts, at growing point counts; and the cost of a hover repaint.
+// Qt Charts, at growing point counts; the column work of a reduced redraw alone; and the cost
+// of a hover repaint.
 #include "ChartLine.h"
 #include "ChartPoint.h"
 #include "DMMChart.h"
@@ -73,6 +74,23 @@ double dmmChartRedrawMs(DMMChart &chart, int rounds)
         clock.start();
         chart.appendPoint(makePoint(0.0, next++), 0);
         chart.render(&target);
+        times.append(clock.nsecsElapsed());
+    }
+    return medianMs(times);
+}
+
+// The column work of a reduced redraw alone, after one appended reading, without painting.
+double reductionMs(DMMChart &chart, int rounds)
+{
+    QVector<qint64> times;
+    int next = chart.lines().first()->pointCount();
+    for (int r = 0; r < rounds; ++r) {
+        chart.appendPoint(makePoint(0.0, next++), 0);
+        chart.resetViewRange();
+        chart.prepareLayout();
+        QElapsedTimer clock;
+        clock.start();
+        const QVector<QPolygon> polylines = chart.linePolylines(chart.lines().first(), true);
         times.append(clock.nsecsElapsed());
     }
     return medianMs(times);
@@ -166,11 +184,14 @@ int main(int argc, char **argv)
         chart.setColumnReduction(false);
         const double everyVertex = dmmChartRedrawMs(chart, rounds);
         chart.setColumnReduction(true);
-        const double reduced = dmmChartRedrawMs(chart, rounds);
+        // Cheap enough for many rounds, which steadies the median on a busy machine.
+        const double reduced = dmmChartRedrawMs(chart, 101);
+        const double reduction = reductionMs(chart, 101);
         const double qtCharts = qtChartsRedrawMs(values, rounds);
 
         std::printf("every_vertex_ms_%s: %.3f\n", tag.constData(), everyVertex);
         std::printf("reduced_ms_%s: %.3f\n", tag.constData(), reduced);
+        std::printf("reduction_ms_%s: %.3f\n", tag.constData(), reduction);
         std::printf("qtcharts_ms_%s: %.3f\n", tag.constData(), qtCharts);
         std::printf("every_vertex_vs_reduced_%s: %.2f\n", tag.constData(), everyVertex / reduced);
         std::printf("qtcharts_vs_reduced_%s: %.2f\n", tag.constData(), qtCharts / reduced);
