@@ -80,7 +80,7 @@ double dmmChartRedrawMs(DMMChart &chart, int rounds)
 }
 
 // The column work of a reduced redraw alone, after one appended reading, without painting.
-double reductionMs(DMMChart &chart, int rounds)
+double reductionMs(DMMChart &chart, int rounds, int *vertices)
 {
     QVector<qint64> times;
     int next = chart.lines().first()->pointCount();
@@ -92,6 +92,9 @@ double reductionMs(DMMChart &chart, int rounds)
         clock.start();
         const QVector<QPolygon> polylines = chart.linePolylines(chart.lines().first(), true);
         times.append(clock.nsecsElapsed());
+        *vertices = 0;
+        for (const QPolygon &polyline : polylines)
+            *vertices += polyline.size();
     }
     return medianMs(times);
 }
@@ -186,12 +189,15 @@ int main(int argc, char **argv)
         chart.setColumnReduction(true);
         // Cheap enough for many rounds, which steadies the median on a busy machine.
         const double reduced = dmmChartRedrawMs(chart, 101);
-        const double reduction = reductionMs(chart, 101);
+        int vertices = 0;
+        const double reduction = reductionMs(chart, 101, &vertices);
         const double qtCharts = qtChartsRedrawMs(values, rounds);
 
         std::printf("every_vertex_ms_%s: %.3f\n", tag.constData(), everyVertex);
         std::printf("reduced_ms_%s: %.3f\n", tag.constData(), reduced);
         std::printf("reduction_ms_%s: %.3f\n", tag.constData(), reduction);
+        // What the painter still has to draw: the polyline's vertices.
+        std::printf("reduced_vertices_%s: %d\n", tag.constData(), vertices);
         std::printf("qtcharts_ms_%s: %.3f\n", tag.constData(), qtCharts);
         std::printf("every_vertex_vs_reduced_%s: %.2f\n", tag.constData(), everyVertex / reduced);
         std::printf("qtcharts_vs_reduced_%s: %.2f\n", tag.constData(), qtCharts / reduced);
