@@ -17,6 +17,7 @@
 #include <QThread>
 #include <cstdio>
 #include <malloc.h>
+#include <pthread.h>
 #include <random>
 #include <thread>
 
@@ -44,6 +45,8 @@ void settle(int milliseconds)
 // plug-in shares them.
 void produce(FakeMeterControl *meter, QSemaphore *credits, int count, QThread *uiThread)
 {
+    // Named, so that a profile tells the plug-in's work from the window's.
+    pthread_setname_np(pthread_self(), "meter");
     static const DmmMode dcVolts(3 << 8, 5, QStringLiteral("DCV"));
     const QString function = QStringLiteral("DCV");
     const QString range = QStringLiteral("20V");
