@@ -66,6 +66,13 @@ int cellWidth(const QTableView *view, const QString &text)
     return view->fontMetrics().horizontalAdvance(text) + 2 * margin + grid;
 }
 
+// Most readings leave most LCD texts as they were; setting a field redraws it all the same.
+template <typename Field> void setTextIfChanged(Field *field, const QString &text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
+
 } // namespace
 
 Widget::Widget(QWidget *parent)
@@ -565,47 +572,66 @@ void Widget::slotDmmDisplay(const DmmData *data)
     }
 
     lastRecordedText = data->valueText();
+    auto *point = new ChartPoint(data->value(), data->valueText(), data->dateTime(),
+                                 data->function(), data->unit());
+    DMMChart *target = dual && data->acDc() != QLatin1String("AC") ? ui->chart2 : currentChart;
+    // The model releases the reading.
     dataModel->append(data);
-    ui->tv->scrollToBottom();
+    scrollTableToNewest();
 
     static const QList<int> prefixed = {4, 6, 7, 9, 18, 19, 20, 22};
     currentChart->setAutoPrefix(prefixed.contains(function));
     if (dual)
         ui->chart2->setAutoPrefix(false);
 
-    const QString time = data->dateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    const QVariant description =
-        QStringLiteral("%1: %2 %3%4").arg(time, data->function(), data->valueText(), data->unit());
-    auto *point =
-        new ChartPoint(data->value(), data->valueText(), data->dateTime(), -1, -1, description);
-    DMMChart *target = dual && data->acDc() != QLatin1String("AC") ? ui->chart2 : currentChart;
     target->appendPoint(point, 0);
+}
+
+void Widget::scrollTableToNewest()
+{
+    // Scrolling lays out every row of the table, so a burst of readings that arrives in one
+    // event-loop turn scrolls once, after the last of them.
+    if (tableScrollPending)
+        return;
+    tableScrollPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            tableScrollPending = false;
+            ui->tv->scrollToBottom();
+        },
+        Qt::QueuedConnection);
 }
 
 void Widget::updateLcd(const DmmData *data)
 {
-    ui->lcdPrimary->setText(data->valueText());
-    ui->lcdUnit2->setText(data->unit());
-    ui->lcdLeftFlag1->setText(data->function());
-    ui->lcdLeftFlag2->setText(data->hold() ? QStringLiteral("H") : QString());
-    ui->lcdFlagBottom5->setText(data->bottomFlag().trimmed().isEmpty() ? data->bottomFlagAlt()
-                                                                       : data->bottomFlag());
-    ui->lcdFlagBottom4->setText(data->relative() ? QStringLiteral("Rel") : QString());
+    setTextIfChanged(ui->lcdPrimary, data->valueText());
+    setTextIfChanged(ui->lcdUnit2, data->unit());
+    setTextIfChanged(ui->lcdLeftFlag1, data->function());
+    setTextIfChanged(ui->lcdLeftFlag2, data->hold() ? QStringLiteral("H") : QString());
+    setTextIfChanged(ui->lcdFlagBottom5, data->bottomFlag().trimmed().isEmpty()
+                                             ? data->bottomFlagAlt()
+                                             : data->bottomFlag());
+    setTextIfChanged(ui->lcdFlagBottom4, data->relative() ? QStringLiteral("Rel") : QString());
 
     const int function = data->mode()->functionCode();
-    QPixmap symbol;
-    if (function == 7)
-        symbol.load(QStringLiteral(":/image/sc.png"));
-    else if (function == 8)
-        symbol.load(QStringLiteral(":/image/diode2.png"));
-    if (!symbol.isNull())
-        symbol = symbol.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    ui->lcdFlagTop2->setPixmap(symbol);
+    const int symbol = function == 7 || function == 8 ? function : 0;
+    if (symbol != lcdSymbol) {
+        lcdSymbol = symbol;
+        QPixmap picture;
+        if (symbol == 7)
+            picture.load(QStringLiteral(":/image/sc.png"));
+        else if (symbol == 8)
+            picture.load(QStringLiteral(":/image/diode2.png"));
+        if (!picture.isNull())
+            picture = picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        ui->lcdFlagTop2->setPixmap(picture);
+    }
 
     const bool noAuto = data->manualRange() || function == 7 || function == 8 || function == 20;
-    ui->lcdFlagBottom1->setText(noAuto ? QString() : QStringLiteral("AUTO"));
+    setTextIfChanged(ui->lcdFlagBottom1, noAuto ? QString() : QStringLiteral("AUTO"));
     ui->lcdFlagTop1->setVisible(data->lowBattery());
-    ui->lcdLeftFlag3->setText(data->acDc());
+    setTextIfChanged(ui->lcdLeftFlag3, data->acDc());
 }
 
 void Widget::slotActionGroupTriggered(QAction *action)

@@ -59,6 +59,7 @@ private slots:
 
 private:
     void updateLcd(const DmmData *data);
+    void scrollTableToNewest();
     // Writes the recorded table to a workbook file; true when the save succeeded.
     bool exportToExcel(const QString &fileName);
 
@@ -77,4 +78,8 @@ private:
     bool recording;
     // The stored layout is applied at the first show only.
     bool layoutRestored = false;
+    // A scroll to the newest row is queued for the end of this event-loop turn.
+    bool tableScrollPending = false;
+    // The function code whose picture the LCD shows (7 or 8), 0 for none.
+    int lcdSymbol = 0;
 };

@@ -1,28 +1,20 @@
 // One series of the chart: its points, their pixel offsets and its value range in view.
 #include "ChartLine.h"
 
-#include "ChartPoint.h"
-#include "DMMChart.h"
 #include "toPixel.h"
-
-ChartLine::ChartLine(DMMChart *owner) : m_owner(owner) {}
-
-ChartLine::~ChartLine()
-{
-    deletePoints();
-}
 
 void ChartLine::appendPoint(ChartPoint *point)
 {
-    m_pointList.append(point);
     m_values.append(point->value);
+    m_points.push_back(std::move(*point));
+    delete point;
 }
 
 void ChartLine::deletePoints()
 {
-    qDeleteAll(m_pointList);
-    m_pointList.clear();
+    m_points.clear();
     m_values.clear();
+    m_columnCache.clear();
 }
 
 void ChartLine::setScales(double xStep, double yScale)
@@ -31,11 +23,11 @@ void ChartLine::setScales(double xStep, double yScale)
     m_yScale = yScale;
 }
 
-void ChartLine::computeMinMax()
+void ChartLine::computeMinMax(int viewStart, int viewEnd)
 {
     m_minValue = m_maxValue = 0.0;
-    const int first = qMax(m_owner->viewStart(), 0);
-    const int last = qMin(m_owner->viewEnd(), m_values.size() - 1);
+    const int first = qMax(viewStart, 0);
+    const int last = qMin(viewEnd, m_values.size() - 1);
     double min;
     double max;
     // Only finite values count: an overload or a sensor fault must not stretch the axis.
@@ -45,10 +37,10 @@ void ChartLine::computeMinMax()
     }
 }
 
-void ChartLine::computePixelOffsets()
+void ChartLine::computePixelOffsets(int viewStart, int viewEnd)
 {
     // Every offset follows from its index, so a redraw costs no work per point here.
-    m_offsetCount = qMax(m_owner->viewEnd() - m_owner->viewStart() + 1, 0);
+    m_offsetCount = qMax(viewEnd - viewStart + 1, 0);
     m_offsetStep = m_xStep;
     m_pixelOffsets.clear();
     m_pixelOffsetsBuilt = false;

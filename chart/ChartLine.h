@@ -1,33 +1,30 @@
 // One series of the chart: its points, their pixel offsets and its value range in view.
 #pragma once
 
+#include "ChartPoint.h"
+#include "ColumnReduction.h"
 #include "MinMaxBlocks.h"
 
 #include <QColor>
-#include <QList>
 #include <QObject>
 #include <QVector>
-
-struct ChartPoint;
-class DMMChart;
+#include <deque>
 
 class ChartLine : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ChartLine(DMMChart *owner);
-    ~ChartLine() override;
-
-    QList<ChartPoint *> points() const { return m_pointList; }
-    int pointCount() const { return m_pointList.size(); }
-    const ChartPoint *pointAt(int index) const { return m_pointList.at(index); }
+    int pointCount() const { return int(m_points.size()); }
+    const ChartPoint *pointAt(int index) const { return &m_points[size_t(index)]; }
     // Takes ownership.
     void appendPoint(ChartPoint *point);
     void deletePoints();
 
     // The points' values in a contiguous array with block minima and maxima.
     const MinMaxBlocks &values() const { return m_values; }
+    // What the last reduced redraw found per pixel column; emptied with the points.
+    ColumnCache &columnCache() const { return m_columnCache; }
 
     // Offsets from the last computePixelOffsets; the list is built only when asked for.
     const QVector<int> &pixelOffsets() const;
@@ -42,16 +39,18 @@ public:
     double xStep() const { return m_xStep; }
     double yScale() const { return m_yScale; }
     void setScales(double xStep, double yScale);
-    DMMChart *owner() const { return m_owner; }
 
-    // Smallest and largest finite value in the owner's view range (0 and 0 if none).
-    void computeMinMax();
-    // One offset per point in view, from the plot's left edge.
-    void computePixelOffsets();
+    // Smallest and largest finite value in the view range (0 and 0 if none).
+    void computeMinMax(int viewStart, int viewEnd);
+    // One offset per point in the view range, from the plot's left edge.
+    void computePixelOffsets(int viewStart, int viewEnd);
 
 private:
-    QList<ChartPoint *> m_pointList;
+    // Held by value: a deque grows without moving its points and without spare room for as
+    // many again.
+    std::deque<ChartPoint> m_points;
     MinMaxBlocks m_values;
+    mutable ColumnCache m_columnCache;
     int m_offsetCount = 0;
     double m_offsetStep = 0.0;
     mutable QVector<int> m_pixelOffsets;
@@ -61,5 +60,4 @@ private:
     double m_maxValue = 0.0;
     double m_xStep = 0.0;
     double m_yScale = 0.0;
-    DMMChart *m_owner;
 };

@@ -1,9 +1,14 @@
-// One plotted reading: its time, value and the description shown beside the cursor.
+// One plotted reading: its time, value and what the description beside the cursor is made of.
 #include "ChartPoint.h"
 
-ChartPoint::ChartPoint(double value, const QString &text, const QDateTime &time, int reserved1,
-                       int reserved2, const QVariant &displayText)
-    : reserved1(reserved1), reserved2(reserved2), time(time), value(value), text(text),
-      displayText(displayText)
+ChartPoint::ChartPoint(double value, const QString &text, const QDateTime &time,
+                       const QString &function, const QString &unit)
+    : time(time), value(value), text(text), function(function), unit(unit)
 {
+}
+
+QString ChartPoint::displayText() const
+{
+    return QStringLiteral("%1: %2 %3%4")
+        .arg(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), function, text, unit);
 }

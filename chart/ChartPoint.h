@@ -1,19 +1,21 @@
-// One plotted reading: its time, value and the description shown beside the cursor.
+// One plotted reading: its time, value and what the description beside the cursor is made of.
 #pragma once
 
 #include <QDateTime>
 #include <QString>
-#include <QVariant>
 
 struct ChartPoint
 {
-    ChartPoint(double value, const QString &text, const QDateTime &time, int reserved1,
-               int reserved2, const QVariant &displayText);
+    ChartPoint(double value, const QString &text, const QDateTime &time, const QString &function,
+               const QString &unit);
 
-    int reserved1;
-    int reserved2;
+    // The description shown beside the cursor: time stamp, function, value text and unit.
+    // Built when a hover shows it: a long recording holds a point for every reading.
+    QString displayText() const;
+
     QDateTime time;
     double value;
     QString text;
-    QVariant displayText;
+    QString function;
+    QString unit;
 };

@@ -2,12 +2,57 @@
 #include "ColumnReduction.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+// Beyond this many points passed on or taken over, a fresh range query is cheaper.
+constexpr int incrementalLimit = 64;
+} // namespace
 
 ColumnReduction::ColumnReduction(const MinMaxBlocks &values, int viewStart, double xStep, int left,
-                                 double y0, double pixelsPerUnit, double factor)
+                                 double y0, double pixelsPerUnit, double factor, ColumnCache *cache)
     : m_values(values), m_viewStart(viewStart), m_xStep(xStep), m_left(left), m_y0(y0),
-      m_pixelsPerUnit(pixelsPerUnit), m_factor(factor)
+      m_pixelsPerUnit(pixelsPerUnit), m_factor(factor), m_cache(cache)
 {
+}
+
+ColumnSummary *ColumnReduction::summaryAt(int x) const
+{
+    const int slot = x - m_left;
+    if (!m_cache || slot < 0 || slot >= m_cache->size())
+        return nullptr;
+    return &(*m_cache)[slot];
+}
+
+bool ColumnReduction::updateExtremes(const ColumnSummary &summary, int first, int last, double *min,
+                                     double *max) const
+{
+    // Only a range that lost points at its start and gained points at its end is comparable.
+    if (summary.last < summary.first || first < summary.first || first > summary.last ||
+        last < summary.last || first - summary.first > incrementalLimit ||
+        last - summary.last > incrementalLimit)
+        return false;
+    *min = summary.min;
+    *max = summary.max;
+    for (int i = summary.first; i < first; ++i) {
+        const double v = m_values.at(i);
+        // A point that held an extreme may have taken it away.
+        if (v <= *min || v >= *max)
+            return false;
+    }
+    // The column's points are all finite: a break ends a column's range.
+    for (int i = summary.last + 1; i <= last; ++i) {
+        const double v = m_values.at(i);
+        *min = qMin(*min, v);
+        *max = qMax(*max, v);
+    }
+    return true;
+}
+
+bool ColumnReduction::sameMapping(const ColumnSummary &summary) const
+{
+    return summary.y0 == m_y0 && summary.pixelsPerUnit == m_pixelsPerUnit &&
+           summary.factor == m_factor;
 }
 
 QPolygon ColumnReduction::run(int first, int last) const
@@ -15,26 +60,49 @@ QPolygon ColumnReduction::run(int first, int last) const
     QPolygon vertices;
     int start = first;
     while (start <= last) {
-        // Columns never decrease with the index: bisect for the column's last point.
-        const int x = column(start);
-        int low = start;
-        int high = last;
-        while (low < high) {
-            const int mid = low + (high - low + 1) / 2;
-            if (column(mid) == x)
-                low = mid;
-            else
-                high = mid - 1;
-        }
-        reduceColumn(start, low, start == first, low == last, vertices);
-        start = low + 1;
+        const int end = columnEnd(start, last);
+        reduceColumn(start, end, start == first, end == last, vertices);
+        start = end + 1;
     }
     return vertices;
+}
+
+int ColumnReduction::columnEnd(int start, int last) const
+{
+    const int x = column(start);
+    auto isEnd = [&](int index) {
+        return column(index) == x && (index == last || column(index + 1) != x);
+    };
+    // The column's right edge gives the index to within rounding; a few steps settle it.
+    const double bound = m_viewStart + (x + 1 - m_left) / m_xStep;
+    if (m_xStep > 0 && bound < double(last) + 2) {
+        int end = qBound(start, int(std::ceil(bound)) - 1, last);
+        for (int step = 0; step < 4 && !isEnd(end); ++step) {
+            if (column(end) != x)
+                end = qMax(end - 1, start);
+            else
+                end = qMin(end + 1, last);
+        }
+        if (isEnd(end))
+            return end;
+    }
+    // Columns never decrease with the index: bisect for the column's last point.
+    int low = start;
+    int high = last;
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        if (column(mid) == x)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
 }
 
 void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool lastColumn,
                                    QPolygon &vertices) const
 {
+    const int x = column(first);
     int kept[8];
     int n = 0;
     kept[n++] = first;
@@ -45,38 +113,73 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
         if (lastColumn)
             kept[n++] = last - 1;
 
+        ColumnSummary *summary = summaryAt(x);
         double minValue;
         double maxValue;
-        m_values.minMax(first, last, &minValue, &maxValue);
+        const bool known = summary && updateExtremes(*summary, first, last, &minValue, &maxValue);
+        if (!known)
+            m_values.minMax(first, last, &minValue, &maxValue);
+        const bool mapped = known && sameMapping(*summary);
         const int topRow = row(maxValue);
         const int bottomRow = row(minValue);
+        int second = -1;
+        int beforeLastChange = -1;
+        int top = -1;
+        int bottom = -1;
         if (topRow != bottomRow) {
             const int firstRow = row(m_values.at(first));
             const int lastRow = row(m_values.at(last));
-            // A block may hold another row unless its extremes both lie on the given one.
-            const int second = m_values.findFirst(
-                first + 1, last,
-                [&](double lo, double hi) { return row(lo) != firstRow || row(hi) != firstRow; },
-                [&](double v) { return row(v) != firstRow; });
-            const int beforeLastChange = m_values.findLast(
-                first, last - 1,
-                [&](double lo, double hi) { return row(lo) != lastRow || row(hi) != lastRow; },
-                [&](double v) { return row(v) != lastRow; });
-            const int top = m_values.findFirst(
-                first, last, [&](double, double hi) { return row(hi) <= topRow; },
-                [&](double v) { return row(v) == topRow; });
-            const int bottom = m_values.findFirst(
-                second, last, [&](double lo, double) { return row(lo) >= bottomRow; },
-                [&](double v) { return row(v) == bottomRow; });
+            // Points only came after the second point and left before the point before the
+            // last change, so each stays while its end of the column stays.
+            if (mapped && first == summary->first && summary->second >= 0) {
+                second = summary->second;
+            } else {
+                // A block may hold another row unless its extremes both lie on the given one.
+                second = m_values.findFirst(
+                    first + 1, last,
+                    [&](double lo, double hi) {
+                        return row(lo) != firstRow || row(hi) != firstRow;
+                    },
+                    [&](double v) { return row(v) != firstRow; });
+            }
+            if (mapped && last == summary->last && summary->beforeLastChange >= first) {
+                beforeLastChange = summary->beforeLastChange;
+            } else {
+                beforeLastChange = m_values.findLast(
+                    first, last - 1,
+                    [&](double lo, double hi) { return row(lo) != lastRow || row(hi) != lastRow; },
+                    [&](double v) { return row(v) != lastRow; });
+            }
+            // The first point on the top row stays the first while the row stays and the point
+            // stays in the column: points only left before it and came after it.
+            if (mapped && summary->top >= first && row(m_values.at(summary->top)) == topRow) {
+                top = summary->top;
+            } else {
+                top = m_values.findFirst(
+                    first, last, [&](double, double hi) { return row(hi) <= topRow; },
+                    [&](double v) { return row(v) == topRow; });
+            }
+            // The same for the bottom row, searched from the second point on.
+            if (mapped && summary->bottom >= second && second >= summary->second &&
+                summary->second >= 0 && row(m_values.at(summary->bottom)) == bottomRow) {
+                bottom = summary->bottom;
+            } else {
+                bottom = m_values.findFirst(
+                    second, last, [&](double lo, double) { return row(lo) >= bottomRow; },
+                    [&](double v) { return row(v) == bottomRow; });
+            }
             kept[n++] = second;
             kept[n++] = beforeLastChange;
             kept[n++] = top;
             kept[n++] = bottom >= 0 ? bottom : first;
         }
+        if (summary) {
+            *summary = {first,    last,   minValue,         maxValue, m_y0,  m_pixelsPerUnit,
+                        m_factor, second, beforeLastChange, top,      bottom};
+        }
     }
 
     std::sort(kept, kept + n);
-    const int x = column(first);
     for (int i = 0; i < n; ++i) {
         if (i > 0 && kept[i] == kept[i - 1])
             continue;

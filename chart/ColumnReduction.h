@@ -5,12 +5,35 @@
 #include "toPixel.h"
 
 #include <QPolygon>
+#include <QVector>
+
+// What a redraw found in one pixel column, for the next redraw to start from: while points are
+// appended, most columns only pass a few points on to their left neighbour and take a few from
+// the right one, so their extremes and the vertices found at them mostly stay.
+struct ColumnSummary
+{
+    int first = 0;
+    int last = -1; // empty: nothing to start from
+    double min = 0.0;
+    double max = 0.0;
+    // The row mapping under which second, top and bottom were found.
+    double y0 = 0.0;
+    double pixelsPerUnit = 0.0;
+    double factor = 0.0;
+    int second = -1;
+    int beforeLastChange = -1;
+    int top = -1;
+    int bottom = -1;
+};
+// One summary per pixel column of the plot, indexed from its left edge.
+using ColumnCache = QVector<ColumnSummary>;
 
 class ColumnReduction
 {
 public:
+    // cache may be null; otherwise it must only ever have seen these values (cleared with them).
     ColumnReduction(const MinMaxBlocks &values, int viewStart, double xStep, int left, double y0,
-                    double pixelsPerUnit, double factor);
+                    double pixelsPerUnit, double factor, ColumnCache *cache = nullptr);
 
     int column(int index) const { return toPixel((index - m_viewStart) * m_xStep + m_left); }
     int row(double value) const { return toPixel(m_y0 - m_pixelsPerUnit * value * m_factor); }
@@ -23,6 +46,13 @@ public:
 private:
     void reduceColumn(int first, int last, bool firstColumn, bool lastColumn,
                       QPolygon &vertices) const;
+    // The last index from start on (up to last) in start's column.
+    int columnEnd(int start, int last) const;
+    ColumnSummary *summaryAt(int x) const;
+    // Extremes of first..last from the summary of an overlapping range; false if it cannot say.
+    bool updateExtremes(const ColumnSummary &summary, int first, int last, double *min,
+                        double *max) const;
+    bool sameMapping(const ColumnSummary &summary) const;
 
     const MinMaxBlocks &m_values;
     int m_viewStart;
@@ -31,4 +61,5 @@ private:
     double m_y0;
     double m_pixelsPerUnit;
     double m_factor;
+    ColumnCache *m_cache;
 };

@@ -51,7 +51,7 @@ bool isUsableStep(double step)
 
 DMMChart::DMMChart(QWidget *parent) : QFrame(parent), m_tmrIndicator(new QTimer(this))
 {
-    m_lines.append(new ChartLine(this));
+    m_lines.append(new ChartLine);
     m_tmrIndicator->setObjectName(QStringLiteral("tmrIndicator"));
     m_tmrIndicator->setSingleShot(true);
     connect(m_tmrIndicator, &QTimer::timeout, this, &DMMChart::slotTmrIndicatorTimeout);
@@ -156,13 +156,13 @@ void DMMChart::prepareLayout()
 {
     computeRanges();
     for (ChartLine *line : qAsConst(m_lines))
-        line->computePixelOffsets();
+        line->computePixelOffsets(m_viewStart, m_viewEnd);
 }
 
 void DMMChart::computeRanges()
 {
     for (ChartLine *line : qAsConst(m_lines))
-        line->computeMinMax();
+        line->computeMinMax(m_viewStart, m_viewEnd);
 
     m_yMax = 1.0;
     m_yMin = -1.0;
@@ -318,7 +318,12 @@ QVector<QPolygon> DMMChart::linePolylines(const ChartLine *line, bool reduced) c
     const MinMaxBlocks &values = line->values();
     const int first = qMax(m_viewStart, 0);
     const int end = qMin(m_viewEnd, values.size() - 1);
-    const ColumnReduction mapping(values, m_viewStart, m_xStep, left, y0, pixelsPerUnit, factor);
+    ColumnCache &cache = line->columnCache();
+    const int columns = qMax(m_plotRect.width() + 1, 0);
+    if (reduced && cache.size() != columns)
+        cache = ColumnCache(columns);
+    const ColumnReduction mapping(values, m_viewStart, m_xStep, left, y0, pixelsPerUnit, factor,
+                                  reduced ? &cache : nullptr);
 
     QVector<QPolygon> polylines;
     // The range queries rely on rows that never increase with the value.
@@ -595,7 +600,7 @@ void DMMChart::drawIndicator(QPainter &painter)
         const int idx = m_viewStart + m_cursorIndex;
         if (idx >= line->pointCount())
             continue;
-        const QString text = line->pointAt(idx)->displayText.toString();
+        const QString text = line->pointAt(idx)->displayText();
         const int tw = fm.horizontalAdvance(text);
         // Near the right edge the label flips to the left of the cursor line.
         if (x + tw + 2 < right)

@@ -1,4 +1,4 @@
-// The recorded readings as a six-column table; a row is the recorded reading itself.
+// The recorded readings as a six-column table, one row per recorded reading.
 #include "DataModel.h"
 
 #include "DmmData.h"
@@ -14,13 +14,12 @@ DataModel::DataModel(const QList<TableColumn *> &columns, QObject *parent)
 DataModel::~DataModel()
 {
     QMutexLocker lock(&mutex);
-    qDeleteAll(rows);
     rows.clear();
 }
 
 int DataModel::rowCount(const QModelIndex &) const
 {
-    return rows.size();
+    return int(rows.size());
 }
 
 int DataModel::columnCount(const QModelIndex &) const
@@ -30,9 +29,9 @@ int DataModel::columnCount(const QModelIndex &) const
 
 QVariant DataModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows.size() || index.column() >= columns.size())
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columns.size())
         return QVariant();
-    const DmmData *reading = rows.at(index.row());
+    const Row &row = rows[size_t(index.row())];
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     if (role != Qt::DisplayRole)
@@ -41,15 +40,15 @@ QVariant DataModel::data(const QModelIndex &index, int role) const
     case 0:
         return index.row() + 1;
     case 1:
-        return reading->dateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return row.dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     case 2:
-        return reading->function();
+        return row.function;
     case 3:
-        return reading->range();
+        return row.range;
     case 4:
-        return reading->valueText();
+        return row.valueText;
     case 5:
-        return reading->unit();
+        return row.unit;
     default:
         return QVariant();
     }
@@ -66,13 +65,12 @@ QVariant DataModel::headerData(int section, Qt::Orientation orientation, int rol
 bool DataModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     // Only existing rows are announced and removed, so views never see phantom rows.
-    if (row < 0 || row > rows.size() - 1 || count < 1 || parent.isValid())
+    if (row < 0 || row > rowCount() - 1 || count < 1 || parent.isValid())
         return false;
-    const int last = qMin(row + count, rows.size()) - 1;
+    const int last = qMin(row + count, rowCount()) - 1;
     QMutexLocker lock(&mutex);
     beginRemoveRows(parent, row, last);
-    for (int i = last; i >= row; --i)
-        delete rows.takeAt(i);
+    rows.erase(rows.begin() + row, rows.begin() + last + 1);
     endRemoveRows();
     return true;
 }
@@ -85,19 +83,21 @@ Qt::ItemFlags DataModel::flags(const QModelIndex &index) const
 void DataModel::append(const DmmData *data)
 {
     QMutexLocker lock(&mutex);
-    const int row = rows.size();
+    const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
-    rows.append(data);
+    rows.push_back(
+        {data->dateTime(), data->function(), data->range(), data->valueText(), data->unit()});
     endInsertRows();
+    lock.unlock();
+    delete data;
 }
 
 void DataModel::clear()
 {
-    if (rows.isEmpty())
+    if (rows.empty())
         return;
     QMutexLocker lock(&mutex);
-    beginRemoveRows(QModelIndex(), 0, rows.size() - 1);
-    qDeleteAll(rows);
+    beginRemoveRows(QModelIndex(), 0, rowCount() - 1);
     rows.clear();
     endRemoveRows();
 }

@@ -1,9 +1,12 @@
-// The recorded readings as a six-column table; a row is the recorded reading itself.
+// The recorded readings as a six-column table, one row per recorded reading.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QList>
 #include <QMutex>
+#include <QString>
+#include <deque>
 
 class DmmData;
 struct TableColumn;
@@ -25,13 +28,24 @@ public:
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Takes ownership of the reading.
+    // Takes ownership of the reading: keeps what the table shows and releases the rest.
     void append(const DmmData *data);
-    // Deletes every reading.
     void clear();
 
 private:
-    QList<const DmmData *> rows;
+    // What the table shows of one reading. A reading object carries far more than its cells,
+    // and a long recording keeps a row for every reading.
+    struct Row
+    {
+        QDateTime dateTime;
+        QString function;
+        QString range;
+        QString valueText;
+        QString unit;
+    };
+
+    // A deque grows without moving its rows and without spare room for as many again.
+    std::deque<Row> rows;
     QList<TableColumn *> columns;
     QMutex mutex;
 };

@@ -1,5 +1,6 @@
 // Benchmark: full chart redraw with every vertex, with the column-reduced polyline and with
-// Qt Charts, at growing point counts; and the cost of a hover repaint.
+// Qt Charts, at growing point counts; the column work of a reduced redraw alone; and the cost
+// of a hover repaint.
 #include "ChartLine.h"
 #include "ChartPoint.h"
 #include "DMMChart.h"
@@ -38,8 +39,8 @@ QVector<double> randomWalk(int count)
 ChartPoint *makePoint(double value, int i)
 {
     static const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
-    return new ChartPoint(value, QString(), start.addSecs(i), -1, -1,
-                          QVariant(QStringLiteral("reading %1").arg(i)));
+    return new ChartPoint(value, QString::number(value), start.addSecs(i), QStringLiteral("DCV"),
+                          QStringLiteral("V"));
 }
 
 double medianMs(QVector<qint64> nanoseconds)
@@ -74,6 +75,26 @@ double dmmChartRedrawMs(DMMChart &chart, int rounds)
         chart.appendPoint(makePoint(0.0, next++), 0);
         chart.render(&target);
         times.append(clock.nsecsElapsed());
+    }
+    return medianMs(times);
+}
+
+// The column work of a reduced redraw alone, after one appended reading, without painting.
+double reductionMs(DMMChart &chart, int rounds, int *vertices)
+{
+    QVector<qint64> times;
+    int next = chart.lines().first()->pointCount();
+    for (int r = 0; r < rounds; ++r) {
+        chart.appendPoint(makePoint(0.0, next++), 0);
+        chart.resetViewRange();
+        chart.prepareLayout();
+        QElapsedTimer clock;
+        clock.start();
+        const QVector<QPolygon> polylines = chart.linePolylines(chart.lines().first(), true);
+        times.append(clock.nsecsElapsed());
+        *vertices = 0;
+        for (const QPolygon &polyline : polylines)
+            *vertices += polyline.size();
     }
     return medianMs(times);
 }
@@ -153,6 +174,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    double reduced1k = 0.0;
     const QList<QPair<int, QString>> sizes = {
         {1000, "1k"}, {10000, "10k"}, {100000, "100k"}, {1000000, "1m"}};
     for (const auto &size : sizes) {
@@ -165,17 +187,27 @@ int main(int argc, char **argv)
         chart.setColumnReduction(false);
         const double everyVertex = dmmChartRedrawMs(chart, rounds);
         chart.setColumnReduction(true);
-        const double reduced = dmmChartRedrawMs(chart, rounds);
+        // Cheap enough for many rounds, which steadies the median on a busy machine.
+        const double reduced = dmmChartRedrawMs(chart, 101);
+        int vertices = 0;
+        const double reduction = reductionMs(chart, 101, &vertices);
         const double qtCharts = qtChartsRedrawMs(values, rounds);
 
         std::printf("every_vertex_ms_%s: %.3f\n", tag.constData(), everyVertex);
         std::printf("reduced_ms_%s: %.3f\n", tag.constData(), reduced);
+        std::printf("reduction_ms_%s: %.3f\n", tag.constData(), reduction);
+        // What the painter still has to draw: the polyline's vertices.
+        std::printf("reduced_vertices_%s: %d\n", tag.constData(), vertices);
         std::printf("qtcharts_ms_%s: %.3f\n", tag.constData(), qtCharts);
         std::printf("every_vertex_vs_reduced_%s: %.2f\n", tag.constData(), everyVertex / reduced);
         std::printf("qtcharts_vs_reduced_%s: %.2f\n", tag.constData(), qtCharts / reduced);
 
-        if (size.first == 1000000)
+        if (size.first == 1000)
+            reduced1k = reduced;
+        if (size.first == 1000000) {
+            std::printf("reduced_growth_1m_vs_1k: %.2f\n", reduced / reduced1k);
             std::printf("hover_repaint_ms: %.3f\n", hoverRepaintMs(chart, 101));
+        }
         std::fflush(stdout);
     }
     return 0;

@@ -11,8 +11,10 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
+#include <thread>
 
 namespace {
 
@@ -67,6 +69,8 @@ private slots:
     void deleteAsksFirst();
     void startAndStop();
     void prefixOnlyFromRecordedReadings();
+    void burstInOneTurn_data();
+    void burstInOneTurn();
 
 private:
     static QAbstractItemModel *table(Widget &window)
@@ -75,7 +79,7 @@ private:
     }
     static int points(Widget &window, const char *chart)
     {
-        return window.findChild<DMMChart *>(chart)->lines().first()->points().size();
+        return window.findChild<DMMChart *>(chart)->lines().first()->pointCount();
     }
     static QString text(Widget &window, const char *label)
     {
@@ -301,6 +305,55 @@ void tst_Recording::prefixOnlyFromRecordedReadings()
     options()->setInfinite(true);
     fake()->emitDisplay(reading(&dcVolts, freshFunction(), "2"));
     QVERIFY(!chart->autoPrefix());
+}
+
+void tst_Recording::burstInOneTurn_data()
+{
+    QTest::addColumn<bool>("scrolledUp");
+
+    QTest::newRow("table at the end") << false;
+    QTest::newRow("user scrolled up to older rows") << true;
+}
+
+void tst_Recording::burstInOneTurn()
+{
+    QFETCH(bool, scrolledUp);
+
+    options()->setInfinite(true);
+    Widget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *view = window.findChild<QTableView *>("tv");
+    const QString function = freshFunction();
+    if (scrolledUp) {
+        for (int i = 0; i < 100; ++i)
+            fake()->emitDisplay(reading(&dcVolts, function, QString::number(i)));
+        QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+        view->scrollToTop();
+    }
+    const int before = table(window)->rowCount();
+
+    // Emitted from a thread of its own while this thread waits, so every reading is queued
+    // before the window handles the first of them.
+    constexpr int burst = 300;
+    std::thread plugIn([&function] {
+        for (int i = 0; i < burst; ++i) {
+            DmmData *data = reading(&dcVolts, function, QStringLiteral("%1.5").arg(i));
+            data->moveToThread(QCoreApplication::instance()->thread());
+            fake()->emitDisplay(data);
+        }
+    });
+    plugIn.join();
+    QTRY_COMPARE(table(window)->rowCount(), before + burst);
+
+    for (int i = 0; i < burst; ++i)
+        QCOMPARE(table(window)->index(before + i, 4).data().toString(),
+                 QStringLiteral("%1.5").arg(i));
+    QCOMPARE(points(window, "chart"), before + burst);
+    QCOMPARE(window.findChild<QLineEdit *>("lcdPrimary")->text(),
+             QStringLiteral("%1.5").arg(burst - 1));
+    QTRY_COMPARE(view->rowAt(view->viewport()->height() - 1), before + burst - 1);
+    QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
 }
 
 QTEST_MAIN(tst_Recording)

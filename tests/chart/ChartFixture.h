@@ -20,11 +20,8 @@ inline QDateTime pointTime(int i)
 
 inline ChartPoint *makePoint(double value, int i)
 {
-    const QDateTime time = pointTime(i);
-    const QString description = QStringLiteral("%1: DCV %2V")
-                                    .arg(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-                                    .arg(value);
-    return new ChartPoint(value, QString::number(value), time, -1, -1, QVariant(description));
+    return new ChartPoint(value, QString::number(value), pointTime(i), QStringLiteral("DCV"),
+                          QStringLiteral("V"));
 }
 
 inline void appendValues(DMMChart &chart, const QVector<double> &values)

@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -91,6 +93,19 @@ bool isInk(QRgb pixel)
     return pixel != qRgb(255, 255, 255);
 }
 
+// The reduced polylines as a plain pass over every vertex keeps them, line by line.
+QVector<QPolygon> reducedFromEveryVertex(const DMMChart &chart)
+{
+    QVector<QPolygon> reduced;
+    for (const QPolygon &polyline : chart.linePolylines(chart.lines().first(), false)) {
+        PolylineReducer reducer;
+        for (const QPoint &vertex : polyline)
+            reducer.append(vertex.x(), vertex.y());
+        reduced.append(reducer.take());
+    }
+    return reduced;
+}
+
 } // namespace
 
 class TestDMMChartImage : public QObject
@@ -101,6 +116,8 @@ private slots:
     void reducedDrawsSamePixels_data();
     void reducedDrawsSamePixels();
     void nonFiniteValuesBreakTheLine();
+    void redrawAfterChangesMatchesFullDrawing_data();
+    void redrawAfterChangesMatchesFullDrawing();
     void zeroLabelDrawnOnce_data();
     void zeroLabelDrawnOnce();
     void layersRecomposedFromTheLowestChange();
@@ -125,6 +142,7 @@ void TestDMMChartImage::reducedDrawsSamePixels_data()
     QTest::newRow("square wave") << squareWave(40000, 37);
     QTest::newRow("fewer points than pixels") << randomWalk(300);
     QTest::newRow("about one point per pixel") << randomWalk(1013);
+    QTest::newRow("a million points") << randomWalk(1000000);
 }
 
 void TestDMMChartImage::reducedDrawsSamePixels()
@@ -188,6 +206,70 @@ void TestDMMChartImage::nonFiniteValuesBreakTheLine()
     }
     // The lone reading between two breaks still shows.
     QVERIFY(isSeriesPixel(image.pixel(polylines.at(2).first())));
+}
+
+void TestDMMChartImage::redrawAfterChangesMatchesFullDrawing_data()
+{
+    QTest::addColumn<QVector<double>>("values");
+
+    QTest::newRow("random walk") << randomWalk(60000);
+    QTest::newRow("walk with breaks") << walkWithBreaks(60000);
+    QTest::newRow("single-point spikes") << spikes(60000);
+    QTest::newRow("few levels, many repeated rows") << quantized(randomWalk(60000), 8.0);
+    QTest::newRow("square wave") << squareWave(60000, 37);
+}
+
+// Each redraw starts from what the one before found per pixel column; after appends, new
+// extremes, breaks, zooms and resizes it must still draw what a drawing of every vertex draws.
+void TestDMMChartImage::redrawAfterChangesMatchesFullDrawing()
+{
+    QFETCH(QVector<double>, values);
+
+    DMMChart chart;
+    chart.setLeftMargin(88);
+    chart.setBottomMargin(66);
+    chart.resize(1000, 600);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    const int initial = values.size() / 2;
+    appendValues(chart, values.mid(0, initial));
+    paintChart(chart);
+
+    const double top = *std::max_element(values.cbegin(), values.cend(), [](double a, double b) {
+        return !std::isfinite(b) || (std::isfinite(a) && a < b);
+    });
+    int next = initial;
+    const QList<QPair<QString, std::function<void()>>> steps = {
+        {"one point", [&] { appendValues(chart, values.mid(next++, 1)); }},
+        {"a few points", [&] { appendValues(chart, values.mid(next, 7)), next += 7; }},
+        {"a new extreme", [&] { appendValues(chart, {top + 50.0}); }},
+        {"breaks",
+         [&] {
+             appendValues(chart, {infinity, values.at(next), -infinity, notANumber});
+         }},
+        {"many points", [&] { appendValues(chart, values.mid(next, 20000)), next += 20000; }},
+        {"zoom", [&] { drag(chart, inPlot(chart, 100, 10), inPlot(chart, 700, 300)); }},
+        {"points while zoomed", [&] { appendValues(chart, values.mid(next, 500)), next += 500; }},
+        {"zoom further", [&] { drag(chart, inPlot(chart, 50, 10), inPlot(chart, 400, 300)); }},
+        {"zoom left", [&] { drag(chart, inPlot(chart, 400, 300), inPlot(chart, 50, 10)); }},
+        {"resize", [&] { chart.resize(900, 500); }},
+        {"one point more", [&] { appendValues(chart, values.mid(next++, 1)); }},
+        {"cleared and refilled",
+         [&] {
+             chart.clearData();
+             appendValues(chart, values.mid(0, 30000));
+         }},
+        {"one point after refilling", [&] { appendValues(chart, values.mid(30000, 1)); }},
+    };
+    for (const auto &step : steps) {
+        step.second();
+        const QImage reduced = paintChart(chart);
+        QVERIFY2(chart.linePolylines(chart.lines().first(), true) == reducedFromEveryVertex(chart),
+                 qPrintable(step.first));
+        chart.setColumnReduction(false);
+        QVERIFY2(paintChart(chart) == reduced, qPrintable(step.first));
+        chart.setColumnReduction(true);
+    }
 }
 
 void TestDMMChartImage::zeroLabelDrawnOnce_data()

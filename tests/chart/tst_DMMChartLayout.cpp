@@ -48,7 +48,6 @@ void TestDMMChartLayout::initialState()
     DMMChart chart;
     QCOMPARE(chart.lines().size(), 1);
     QCOMPARE(chart.lines().first()->color(), QColor(250, 150, 0, 255));
-    QCOMPARE(chart.lines().first()->owner(), &chart);
     QCOMPARE(chart.leftMargin(), 60);
     QCOMPARE(chart.rightMargin(), 20);
     QCOMPARE(chart.topMargin(), 40);

@@ -1,0 +1,157 @@
+// Benchmark: the main window recording a million distinct readings that the scripted plug-in
+// emits from a thread of its own, as a meter plug-in does: readings per second, how the cost
+// per reading grows with the table, and the heap each recorded reading keeps.
+#include "DmmData.h"
+#include "DmmMode.h"
+#include "FakeMeterControl.h"
+#include "IMyDmm.h"
+#include "Widget.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPluginLoader>
+#include <QSemaphore>
+#include <QTableView>
+#include <QThread>
+#include <cstdio>
+#include <malloc.h>
+#include <pthread.h>
+#include <random>
+#include <thread>
+
+namespace {
+
+// Readings the plug-in may be ahead of the window, so that the window is what is measured.
+constexpr int readingsInFlight = 2000;
+
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void settle(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The plug-in's side: distinct readings of a random walk, one second apart, each built on this
+// thread and handed to the user-interface thread, with constant texts shared as the real
+// plug-in shares them.
+void produce(FakeMeterControl *meter, QSemaphore *credits, int count, QThread *uiThread)
+{
+    // Named, so that a profile tells the plug-in's work from the window's.
+    pthread_setname_np(pthread_self(), "meter");
+    static const DmmMode dcVolts(3 << 8, 5, QStringLiteral("DCV"));
+    const QString function = QStringLiteral("DCV");
+    const QString range = QStringLiteral("20V");
+    const QString unit = QStringLiteral("V");
+    const QString coupling = QStringLiteral("DC");
+    const qint64 start = QDateTime(QDate(2026, 12, 17), QTime(0, 0)).toMSecsSinceEpoch();
+    std::mt19937 random(42);
+    std::normal_distribution<double> step(0.0, 0.01);
+    double value = 5.0;
+    for (int i = 0; i < count; ++i) {
+        credits->acquire();
+        value += step(random);
+        auto *data = new DmmData(&dcVolts);
+        data->moveToThread(uiThread);
+        data->setDateTime(QDateTime::fromMSecsSinceEpoch(start + qint64(i) * 1000));
+        data->setValueText(QString::number(value, 'f', 4));
+        data->setValue(data->valueText().toDouble());
+        data->setFunction(function);
+        data->setRange(range);
+        data->setUnit(unit);
+        data->setAcDc(coupling);
+        meter->emitDisplay(data);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // A smaller run for a profiler: bench_acquisition <rows>.
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+    if (rows < 10000) {
+        std::fprintf(stderr, "at least 10000 rows\n");
+        return 2;
+    }
+
+    QObject *root =
+        QPluginLoader(QCoreApplication::applicationDirPath() + "/Lib/libfakemeter.so").instance();
+    auto *meter = qobject_cast<FakeMeterControl *>(root);
+    auto *options = qobject_cast<IMyDmm *>(root);
+    if (!meter || !options) {
+        std::fprintf(stderr, "the scripted plug-in is missing from Lib/\n");
+        return 2;
+    }
+    options->setInfinite(true);
+    options->setSampleRate(0);
+    options->setSkipRepeat(false);
+
+    Widget window;
+    window.show();
+    settle(300);
+    QAbstractItemModel *table = window.findChild<QTableView *>(QStringLiteral("tv"))->model();
+
+    // The last tenth of each table size: from 9,000 to 10,000 rows, and so on.
+    QList<int> marks;
+    for (int size : {10000, 100000, 1000000}) {
+        if (size <= rows)
+            marks << size / 10 * 9 << size;
+    }
+    if (!marks.contains(rows))
+        marks << rows / 10 * 9 << rows;
+    QMap<int, qint64> elapsedAt;
+
+    const size_t heapBefore = heapInUse();
+    QSemaphore credits(readingsInFlight);
+    QEventLoop loop;
+    QElapsedTimer clock;
+    int recorded = 0;
+    QObject::connect(table, &QAbstractItemModel::rowsInserted, [&] {
+        ++recorded;
+        credits.release();
+        if (marks.contains(recorded))
+            elapsedAt.insert(recorded, clock.nsecsElapsed());
+        if (recorded == rows)
+            loop.quit();
+    });
+    clock.start();
+    std::thread producer(produce, meter, &credits, rows, app.thread());
+    loop.exec();
+    producer.join();
+    // What the last turn asked for (the scroll, the repaints) is part of the recording.
+    settle(100);
+    const size_t heapAfter = heapInUse();
+
+    auto microsecondsPerReading = [&](int size) {
+        const int first = size / 10 * 9;
+        return (elapsedAt.value(size) - elapsedAt.value(first)) / 1e3 / (size - first);
+    };
+    auto printRate = [&](int size, const char *tag) {
+        if (elapsedAt.contains(size))
+            std::printf("readings_per_s_%s: %.0f\n", tag, 1e6 / microsecondsPerReading(size));
+    };
+    printRate(10000, "10k");
+    printRate(100000, "100k");
+    printRate(1000000, "1m");
+    if (rows != 10000 && rows != 100000 && rows != 1000000)
+        std::printf("readings_per_s_%d: %.0f\n", rows, 1e6 / microsecondsPerReading(rows));
+    if (elapsedAt.contains(1000000))
+        std::printf("cost_growth_1m: %.2f\n",
+                    microsecondsPerReading(1000000) / microsecondsPerReading(10000));
+    std::printf("heap_bytes_per_recorded_reading: %.0f\n",
+                (double(heapAfter) - double(heapBefore)) / table->rowCount());
+    std::printf("rows_recorded: %d\n", table->rowCount());
+    return table->rowCount() == rows ? 0 : 1;
+}
