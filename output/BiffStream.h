@@ -2,7 +2,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
+#include <QStringView>
 
 class BiffStream
 {
@@ -15,8 +15,10 @@ public:
     void endRecord();
     // A record without data.
     void emptyRecord(quint16 type);
+    // A whole record of at most 32 bytes of data in one step: the cells' fast path.
+    void putRecord(quint16 type, const char *data, int length);
     // Bytes that still fit into the open record.
-    int recordRoom() const { return MaxRecordData - int(bytes.size() - recordStart - 4); }
+    int recordRoom() const { return MaxRecordData - int(size() - recordStart - 4); }
     // Stream position of the open record's header.
     qint64 recordPosition() const { return recordStart; }
 
@@ -24,14 +26,18 @@ public:
     void put16(quint16 value);
     void put32(quint32 value);
     void putDouble(double value);
-    // Characters [from, from + count) of text, one byte each (all below U+0100) or UTF-16.
-    void putCharacters(const QString &text, int from, int count, bool wide);
+    // The characters one byte each (all below U+0100) or as UTF-16.
+    void putCharacters(QStringView text, bool wide);
+    // Only a position that has not been taken yet.
     void patch32(qint64 position, quint32 value);
 
-    qint64 size() const { return bytes.size(); }
-    const QByteArray &data() const { return bytes; }
+    // Position in the whole stream, the bytes already taken included.
+    qint64 size() const { return taken + bytes.size(); }
+    // The bytes written since the last take; only between records.
+    QByteArray take();
 
 private:
     QByteArray bytes;
+    qint64 taken = 0;
     qint64 recordStart = -1;
 };

@@ -4,9 +4,12 @@
 #include "CellRange.h"
 
 #include <QPair>
+#include <QSharedPointer>
 #include <QString>
 #include <QVariant>
 #include <QVector>
+
+class SharedStringTable;
 
 class Worksheet
 {
@@ -14,11 +17,25 @@ public:
     static constexpr int MaxTextLength = 32767;
     static const QString GeneralFormat;
 
-    explicit Worksheet(const QString &name) : sheetName(name) {}
+    // A stored cell. Texts live in the workbook's string table, so a million cells of a
+    // few texts hold each text once; numbers are stored as the file stores them.
+    struct Cell
+    {
+        enum Kind : quint8 { Empty, Number, Date, DateTime, Text, Boolean, Error };
+        // Number; Date and DateTime as days from 1899-12-30; Boolean as 0 or 1
+        double number = 0;
+        quint32 text = 0; // Text: the index in the string table
+        Kind kind = Empty;
+    };
+
+    // Texts go into strings, which the workbook's sheets share.
+    Worksheet(const QString &name, const QSharedPointer<SharedStringTable> &strings);
 
     QString name() const { return sheetName; }
 
-    // Rows and columns count from 1. An invalid QVariant is an empty cell.
+    // Rows and columns count from 1. An invalid QVariant is an empty cell. Numbers read back
+    // as doubles, dates and date-times as their day count, like the file holds them; texts
+    // longer than MaxTextLength are cut there.
     QVariant value(int row, int column) const;
     void setValue(int row, int column, const QVariant &value);
 
@@ -32,6 +49,8 @@ public:
     // Later formats win over earlier ones where ranges overlap.
     void setNumberFormat(const CellRange &range, const QString &format);
     QString numberFormat(int row, int column) const;
+    // The ranges with their formats, oldest first; for the file writer.
+    const QVector<QPair<CellRange, QString>> &numberFormats() const { return formats; }
 
     // The smallest range holding every non-empty cell; A1 for an empty sheet.
     CellRange usedRange() const;
@@ -43,13 +62,16 @@ public:
     // The number of rows up to the last one that ever held a value, and one row's cells
     // (index 0 is column 1); for the file writer.
     int rowCount() const { return cells.size(); }
-    const QVector<QVariant> &rowCells(int row) const { return cells.at(row - 1); }
+    const QVector<Cell> &rowCells(int row) const { return cells.at(row - 1); }
+    const SharedStringTable &sharedStrings() const { return *strings; }
 
 private:
-    QString displayText(int row, int column) const;
+    void store(QVector<Cell> &cellsOfRow, int column, const QVariant &value);
+    int displayWidth(const Cell &cell, int row, int column) const;
 
     QString sheetName;
-    QVector<QVector<QVariant>> cells;
+    QSharedPointer<SharedStringTable> strings;
+    QVector<QVector<Cell>> cells;
     QVector<QPair<CellRange, QString>> formats;
     QVector<int> widths;
 };
