@@ -18,6 +18,7 @@ void BiffStream::endRecord()
     Q_ASSERT(length <= MaxRecordData);
     qToLittleEndian<quint16>(quint16(length), bytes.data() + (recordStart - taken) + 2);
     recordStart = -1;
+    recordEnded();
 }
 
 void BiffStream::emptyRecord(quint16 type)
@@ -34,6 +35,7 @@ void BiffStream::putRecord(quint16 type, const char *data, int length)
     qToLittleEndian(quint16(length), record + 2);
     std::memcpy(record + 4, data, size_t(length));
     bytes.append(record, 4 + length);
+    recordEnded();
 }
 
 void BiffStream::put16(quint16 value)
@@ -79,11 +81,22 @@ void BiffStream::patch32(qint64 position, quint32 value)
     qToLittleEndian(value, bytes.data() + (position - taken));
 }
 
-QByteArray BiffStream::take()
+void BiffStream::setSink(int size, const std::function<bool(const QByteArray &)> &to)
 {
-    Q_ASSERT(recordStart < 0);
+    pieceSize = size;
+    sink = to;
+    bytes.reserve(pieceSize + MaxRecordData + 4);
+}
+
+bool BiffStream::flush()
+{
+    Q_ASSERT(recordStart < 0 && sink);
+    if (sinkFailed || !sink(bytes)) {
+        sinkFailed = true;
+        return false;
+    }
     taken += bytes.size();
-    QByteArray out;
-    out.swap(bytes);
-    return out;
+    // With capacity reserved, resizing to nothing keeps the block.
+    bytes.resize(0);
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QStringView>
+#include <functional>
 
 class BiffStream
 {
@@ -28,16 +29,32 @@ public:
     void putDouble(double value);
     // The characters one byte each (all below U+0100) or as UTF-16.
     void putCharacters(QStringView text, bool wide);
-    // Only a position that has not been taken yet.
+    // Only a position that is still pending.
     void patch32(qint64 position, quint32 value);
 
-    // Position in the whole stream, the bytes already taken included.
+    // Position in the whole stream, the bytes handed to the sink included.
     qint64 size() const { return taken + bytes.size(); }
-    // The bytes written since the last take; only between records.
-    QByteArray take();
+    // From here on, each time a record ends with at least pieceSize bytes pending, they go to
+    // sink, which returns false when it cannot take them. The pending bytes' memory is kept
+    // for the next ones: fresh pages cost more than the copying they save.
+    void setSink(int pieceSize, const std::function<bool(const QByteArray &)> &sink);
+    // Hands what is pending to the sink; false when this or an earlier hand-over failed.
+    bool flush();
+
+    // Only a stream without a sink keeps all its bytes.
+    const QByteArray &data() const { return bytes; }
 
 private:
+    void recordEnded()
+    {
+        if (sink && bytes.size() >= pieceSize)
+            flush();
+    }
+
     QByteArray bytes;
+    std::function<bool(const QByteArray &)> sink;
+    int pieceSize = 0;
+    bool sinkFailed = false;
     qint64 taken = 0;
     qint64 recordStart = -1;
 };

@@ -3,6 +3,7 @@
 #include "BiffStream.h"
 
 #include <QHash>
+#include <cstring>
 
 namespace {
 
@@ -31,8 +32,9 @@ struct BucketStart
 
 QStringView SharedStringTable::text(quint32 index) const
 {
-    return QStringView(characters.constData() + starts.at(index),
-                       starts.at(index + 1) - starts.at(index));
+    Q_ASSERT(int(index) < count);
+    const Entry &entry = entryBlocks[index >> EntryBlockBits][index & ((1u << EntryBlockBits) - 1)];
+    return QStringView(entry.characters, qsizetype(entry.length));
 }
 
 quint32 SharedStringTable::add(QStringView text)
@@ -41,31 +43,53 @@ quint32 SharedStringTable::add(QStringView text)
     if (2 * (size() + 1) > hashSlots.size())
         rehash(qMax(1024, 2 * hashSlots.size()));
     const quint32 mask = quint32(hashSlots.size() - 1);
-    for (quint32 slot = qHash(text) & mask;; slot = (slot + 1) & mask) {
-        const quint32 entry = hashSlots.at(slot);
-        if (entry == 0) {
-            const quint32 index = quint32(size());
-            const int start = characters.size();
-            characters.resize(start + int(text.size()));
-            std::copy(text.begin(), text.end(), characters.begin() + start);
-            starts.append(quint32(characters.size()));
-            hashSlots[slot] = index + 1;
+    const quint32 hash = qHash(text);
+    quint32 slot = hash & mask;
+    for (; hashSlots.at(int(slot)) != 0; slot = (slot + 1) & mask) {
+        const quint64 entry = hashSlots.at(int(slot));
+        const quint32 index = quint32(entry) - 1;
+        if (quint32(entry >> 32) == hash && this->text(index) == text)
             return index;
-        }
-        if (this->text(entry - 1) == text)
-            return entry - 1;
     }
+
+    constexpr int BlockSize = 1 << 16;
+    const int length = int(text.size());
+    char16_t *place = nullptr;
+    if (length > BlockSize / 4) {
+        // A long text gets a block of its own; the open block stays open.
+        blocks.emplace_back(new char16_t[size_t(length)]);
+        place = blocks.back().get();
+    } else {
+        if (!blockEnd || blockFree < length) {
+            blocks.emplace_back(new char16_t[BlockSize]);
+            blockEnd = blocks.back().get() + BlockSize;
+            blockFree = BlockSize;
+        }
+        place = blockEnd - blockFree;
+        blockFree -= length;
+    }
+    std::memcpy(place, text.data(), size_t(length) * sizeof(char16_t));
+    const quint32 index = quint32(count++);
+    if ((index & ((1u << EntryBlockBits) - 1)) == 0)
+        entryBlocks.emplace_back(new Entry[1u << EntryBlockBits]);
+    entryBlocks.back()[index & ((1u << EntryBlockBits) - 1)] = {place, quint32(length)};
+    hashSlots[int(slot)] = (quint64(hash) << 32) | (index + 1);
+    return index;
 }
 
 void SharedStringTable::rehash(int slotCount)
 {
-    hashSlots.fill(0, slotCount);
+    // The stored hashes place the texts again without reading them.
+    QVector<quint64> old(slotCount, 0);
+    old.swap(hashSlots);
     const quint32 mask = quint32(slotCount - 1);
-    for (int index = 0; index < size(); ++index) {
-        quint32 slot = qHash(text(quint32(index))) & mask;
-        while (hashSlots.at(slot) != 0)
+    for (const quint64 entry : qAsConst(old)) {
+        if (entry == 0)
+            continue;
+        quint32 slot = quint32(entry >> 32) & mask;
+        while (hashSlots.at(int(slot)) != 0)
             slot = (slot + 1) & mask;
-        hashSlots[slot] = quint32(index) + 1;
+        hashSlots[int(slot)] = entry;
     }
 }
 

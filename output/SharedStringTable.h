@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 #include <QVector>
+#include <memory>
+#include <vector>
 
 class BiffStream;
 
@@ -12,7 +14,7 @@ class SharedStringTable
 public:
     // The text's index; a text seen before keeps its first index.
     quint32 add(QStringView text);
-    int size() const { return starts.size() - 1; }
+    int size() const { return count; }
     QStringView text(quint32 index) const;
 
     // The SST record with its CONTINUE records, then the EXTSST record that locates
@@ -22,10 +24,22 @@ public:
 private:
     void rehash(int slotCount);
 
-    // All texts end to end in one block: a million short texts cost no allocation each.
-    QVector<QChar> characters;
-    // Text i is characters [starts[i], starts[i + 1]).
-    QVector<quint32> starts{0};
-    // Open addressing: index + 1 of the text whose hash lands here, 0 for a free slot.
-    QVector<quint32> hashSlots;
+    struct Entry
+    {
+        const char16_t *characters;
+        quint32 length;
+    };
+
+    // The texts end to end in blocks that never move once filled, so that a million short
+    // texts cost neither an allocation each nor copies of everything as the table grows.
+    std::vector<std::unique_ptr<char16_t[]>> blocks;
+    char16_t *blockEnd = nullptr;
+    int blockFree = 0;
+    // In fixed blocks too: growing never copies the entries made so far.
+    static constexpr int EntryBlockBits = 16;
+    std::vector<std::unique_ptr<Entry[]>> entryBlocks;
+    int count = 0;
+    // Open addressing: the text's hash in the high half, its index + 1 in the low half; 0 for
+    // a free slot. With the hash at hand, a probe seldom reads a text that does not match.
+    QVector<quint64> hashSlots;
 };

@@ -3,6 +3,7 @@
 #include "SharedStringTable.h"
 
 #include <QDateTime>
+#include <climits>
 #include <cmath>
 
 const QString Worksheet::GeneralFormat = QStringLiteral("General");
@@ -33,7 +34,7 @@ Cell::Kind kindOf(const QVariant &value)
     case QMetaType::UShort:
     case QMetaType::Long:
     case QMetaType::ULong:
-        return Cell::Number;
+        return Cell::Integer;
     case QMetaType::QDate:
         return Cell::Date;
     case QMetaType::QDateTime:
@@ -70,70 +71,99 @@ Worksheet::Worksheet(const QString &name, const QSharedPointer<SharedStringTable
 
 QVariant Worksheet::value(int row, int column) const
 {
-    if (row < 1 || row > cells.size() || column < 1 || column > cells.at(row - 1).size())
+    if (row < 1 || row > rows || column < 1 || column > columns)
         return QVariant();
-    const Cell &cell = cells.at(row - 1).at(column - 1);
+    const Cell &cell = rowCells(row)[column - 1];
     switch (cell.kind) {
     case Cell::Empty:
         return QVariant();
     case Cell::Text:
-        return strings->text(cell.text).toString();
+        return strings->text(cell.payload).toString();
     case Cell::Boolean:
-        return cell.number != 0;
+        return cell.payload != 0;
     case Cell::Error:
         return std::nan("");
+    case Cell::Integer:
     case Cell::Number:
     case Cell::Date:
     case Cell::DateTime:
-        return cell.number;
+        return number(cell);
     }
     return QVariant();
 }
 
-void Worksheet::store(QVector<Cell> &cellsOfRow, int column, const QVariant &value)
+bool Worksheet::reach(int row, int column, bool empty)
 {
-    Cell cell;
-    cell.kind = kindOf(value);
-    switch (cell.kind) {
+    if (row <= rows && column <= columns)
+        return true;
+    if (empty)
+        return false;
+    if (column > columns) {
+        // Wider rows: every row moves to its new place, which happens once per new width.
+        QVector<Cell> wider(rows * column);
+        for (int r = 0; r < rows; ++r)
+            std::copy(cells.constBegin() + r * columns, cells.constBegin() + (r + 1) * columns,
+                      wider.begin() + r * column);
+        cells.swap(wider);
+        columns = column;
+    }
+    if (row > rows) {
+        cells.resize(row * columns);
+        rows = row;
+    }
+    return true;
+}
+
+void Worksheet::store(int row, int column, const QVariant &value)
+{
+    Cell stored;
+    stored.kind = kindOf(value);
+    double number = 0;
+    switch (stored.kind) {
     case Cell::Empty:
     case Cell::Error:
         break;
+    case Cell::Integer:
     case Cell::Number:
-        cell.number = value.toDouble();
+        number = value.toDouble();
         break;
     case Cell::Boolean:
-        cell.number = value.toBool() ? 1 : 0;
+        stored.payload = value.toBool() ? 1 : 0;
         break;
     case Cell::Date:
-        cell.number = dayNumber(value.toDate());
+        number = dayNumber(value.toDate());
         break;
     case Cell::DateTime: {
         const QDateTime dateTime = value.toDateTime();
-        cell.number =
-            dayNumber(dateTime.date()) + dateTime.time().msecsSinceStartOfDay() / 86400000.0;
+        number = dayNumber(dateTime.date()) + dateTime.time().msecsSinceStartOfDay() / 86400000.0;
         break;
     }
     case Cell::Text:
-        if (value.userType() == QMetaType::QString) {
-            cell.text = strings->add(cellText(*static_cast<const QString *>(value.constData())));
-        } else {
-            cell.text = strings->add(cellText(value.toString()));
-        }
+        if (value.userType() == QMetaType::QString)
+            stored.payload =
+                strings->add(cellText(*static_cast<const QString *>(value.constData())));
+        else
+            stored.payload = strings->add(cellText(value.toString()));
         break;
     }
-    if (column > cellsOfRow.size())
-        cellsOfRow.resize(column);
-    cellsOfRow[column - 1] = cell;
+    if (stored.kind == Cell::Integer || stored.kind == Cell::Number) {
+        const bool whole = number == std::floor(number) && number >= INT_MIN && number <= INT_MAX;
+        stored.kind = whole ? Cell::Integer : Cell::Number;
+        if (whole)
+            stored.payload = quint32(qint32(number));
+    }
+    if (stored.kind == Cell::Number || stored.kind == Cell::Date || stored.kind == Cell::DateTime) {
+        stored.payload = quint32(numbers.size());
+        numbers.append(number);
+    }
+    if (reach(row, column, stored.kind == Cell::Empty))
+        cell(row, column) = stored;
 }
 
 void Worksheet::setValue(int row, int column, const QVariant &value)
 {
     Q_ASSERT(CellRange(row, column, row, column).isValid());
-    if (!value.isValid() && (row > cells.size() || column > cells.at(row - 1).size()))
-        return;
-    if (row > cells.size())
-        cells.resize(row);
-    store(cells[row - 1], column, value);
+    store(row, column, value);
 }
 
 void Worksheet::setValues(const CellRange &range, const QVariant &values)
@@ -143,35 +173,28 @@ void Worksheet::setValues(const CellRange &range, const QVariant &values)
     if (!isList(values)) {
         for (int row = range.firstRow; row <= range.lastRow; ++row) {
             for (int column = range.firstColumn; column <= range.lastColumn; ++column)
-                setValue(row, column, values);
+                store(row, column, values);
         }
         return;
     }
-    const QVariantList rows = values.toList();
-    const bool flat = !rows.isEmpty() && !isList(rows.first());
+    const QVariantList rowList = values.toList();
+    const bool flat = !rowList.isEmpty() && !isList(rowList.first());
     const int width = range.lastColumn - range.firstColumn + 1;
+    const QVariant empty;
+    // Room for the whole block at once, not row by row.
+    if (!rowList.isEmpty())
+        cells.reserve(qMax(rows, range.lastRow) * qMax(columns, range.lastColumn));
     for (int row = range.firstRow; row <= range.lastRow; ++row) {
         const int index = row - range.firstRow;
-        const QVariant rowValues = flat ? (index == 0 ? values : QVariant()) : rows.value(index);
+        const QVariant rowValues = flat ? (index == 0 ? values : QVariant()) : rowList.value(index);
         const QVariantList *list = rowValues.type() == QVariant::List
                                        ? static_cast<const QVariantList *>(rowValues.constData())
                                        : nullptr;
         const QVariantList converted = list ? QVariantList() : rowValues.toList();
         if (!list)
             list = &converted;
-        if (row > cells.size()) {
-            if (list->isEmpty())
-                continue;
-            cells.resize(row);
-        }
-        QVector<Cell> &cellsOfRow = cells[row - 1];
-        if (cellsOfRow.size() < range.lastColumn && !list->isEmpty())
-            cellsOfRow.reserve(range.lastColumn);
-        for (int i = 0; i < width; ++i) {
-            const QVariant &value = i < list->size() ? list->at(i) : QVariant();
-            if (value.isValid() || range.firstColumn + i <= cellsOfRow.size())
-                store(cellsOfRow, range.firstColumn + i, value);
-        }
+        for (int i = 0; i < width; ++i)
+            store(row, range.firstColumn + i, i < list->size() ? list->at(i) : empty);
     }
 }
 
@@ -214,9 +237,8 @@ QString Worksheet::numberFormat(int row, int column) const
     if (format.compare(GeneralFormat, Qt::CaseInsensitive) != 0)
         return format;
     // A date in a general cell would show as a bare day count.
-    const QVector<Cell> *cellsOfRow = row <= cells.size() ? &cells.at(row - 1) : nullptr;
     const Cell::Kind kind =
-        cellsOfRow && column <= cellsOfRow->size() ? cellsOfRow->at(column - 1).kind : Cell::Empty;
+        row <= rows && column <= columns ? rowCells(row)[column - 1].kind : Cell::Empty;
     if (kind == Cell::Date)
         return QStringLiteral("yyyy-mm-dd");
     if (kind == Cell::DateTime)
@@ -227,10 +249,10 @@ QString Worksheet::numberFormat(int row, int column) const
 CellRange Worksheet::usedRange() const
 {
     CellRange used(CellRange::MaxRows + 1, CellRange::MaxColumns + 1, 0, 0);
-    for (int row = 1; row <= cells.size(); ++row) {
-        const QVector<Cell> &cellsOfRow = cells.at(row - 1);
-        for (int column = 1; column <= cellsOfRow.size(); ++column) {
-            if (cellsOfRow.at(column - 1).kind == Cell::Empty)
+    for (int row = 1; row <= rows; ++row) {
+        const Cell *cellsOfRow = rowCells(row);
+        for (int column = 1; column <= columns; ++column) {
+            if (cellsOfRow[column - 1].kind == Cell::Empty)
                 continue;
             used.firstRow = qMin(used.firstRow, row);
             used.lastRow = qMax(used.lastRow, row);
@@ -280,26 +302,27 @@ int Worksheet::displayWidth(const Cell &cell, int row, int column) const
     case Cell::Empty:
         return 0;
     case Cell::Text:
-        return textWidth(strings->text(cell.text));
+        return textWidth(strings->text(cell.payload));
     case Cell::Boolean:
-        return cell.number != 0 ? 4 : 5; // TRUE, FALSE
+        return cell.payload != 0 ? 4 : 5; // TRUE, FALSE
     case Cell::Error:
         return 5; // #NUM!
     case Cell::Date:
     case Cell::DateTime:
         return numberFormat(row, column).size();
+    case Cell::Integer:
     case Cell::Number:
         break;
     }
     // Whole numbers, the common case, without a conversion to text.
-    const double magnitude = std::fabs(cell.number);
-    if (cell.number == std::floor(cell.number) && magnitude < 1e10) {
+    const double value = number(cell);
+    if (cell.kind == Cell::Integer) {
         int digits = 1;
-        for (double limit = 10; magnitude >= limit; limit *= 10)
+        for (double limit = 10; std::fabs(value) >= limit; limit *= 10)
             ++digits;
-        return digits + (cell.number < 0 ? 1 : 0);
+        return digits + (value < 0 ? 1 : 0);
     }
-    return QString::number(cell.number, 'g', 10).size();
+    return QString::number(value, 'g', 10).size();
 }
 
 void Worksheet::autoFit(int firstColumn, int lastColumn)
@@ -311,11 +334,8 @@ void Worksheet::autoFit(int firstColumn, int lastColumn)
         widths.resize(lastColumn);
     for (int column = firstColumn; column <= lastColumn; ++column) {
         int widest = 0;
-        for (int row = 1; row <= cells.size(); ++row) {
-            const QVector<Cell> &cellsOfRow = cells.at(row - 1);
-            if (column <= cellsOfRow.size())
-                widest = qMax(widest, displayWidth(cellsOfRow.at(column - 1), row, column));
-        }
+        for (int row = 1; column <= columns && row <= rows; ++row)
+            widest = qMax(widest, displayWidth(rowCells(row)[column - 1], row, column));
         widths[column - 1] = widest == 0 ? 0 : qMin(widest + MarginDigits, WidestColumn) * 256;
     }
 }

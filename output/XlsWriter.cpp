@@ -169,7 +169,9 @@ QVector<qint64> writeGlobals(BiffStream &stream, const Workbook &workbook,
 }
 
 // One cell record, built whole: this runs once per cell.
-void writeCell(BiffStream &stream, int row, int column, const Cell &cell, quint16 xf)
+// One cell record, built whole: this runs once per cell.
+void writeCell(BiffStream &stream, const Worksheet &sheet, int row, int column, const Cell &cell,
+               quint16 xf)
 {
     char data[14];
     qToLittleEndian(quint16(row - 1), data);
@@ -179,22 +181,23 @@ void writeCell(BiffStream &stream, int row, int column, const Cell &cell, quint1
     case Cell::Empty:
         return;
     case Cell::Text:
-        qToLittleEndian(cell.text, data + 6);
+        qToLittleEndian(cell.payload, data + 6);
         stream.putRecord(LabelSst, data, 10);
         return;
     case Cell::Boolean:
     case Cell::Error:
-        data[6] = cell.kind == Cell::Boolean ? char(cell.number != 0) : char(NumError);
+        data[6] = cell.kind == Cell::Boolean ? char(cell.payload) : char(NumError);
         data[7] = cell.kind == Cell::Boolean ? 0 : 1;
         stream.putRecord(BoolErr, data, 8);
         return;
+    case Cell::Integer:
     case Cell::Number:
     case Cell::Date:
     case Cell::DateTime:
         break;
     }
     // Whole numbers of 30 bits fit the four-byte RK form.
-    const double number = cell.number;
+    const double number = sheet.number(cell);
     if (std::fabs(number) < (1 << 29) && number == std::floor(number)) {
         qToLittleEndian((quint32(qint32(number)) << 2) | 0x2, data + 6);
         stream.putRecord(Rk, data, 10);
@@ -206,15 +209,15 @@ void writeCell(BiffStream &stream, int row, int column, const Cell &cell, quint1
     stream.putRecord(Number, data, 14);
 }
 
-void writeRow(BiffStream &stream, int row, const QVector<Cell> &cells)
+void writeRow(BiffStream &stream, int row, const Cell *cells, int count)
 {
     int first = 0;
-    while (first < cells.size() && cells.at(first).kind == Cell::Empty)
+    while (first < count && cells[first].kind == Cell::Empty)
         ++first;
-    if (first == cells.size())
+    if (first == count)
         return;
-    int last = cells.size() - 1;
-    while (cells.at(last).kind == Cell::Empty)
+    int last = count - 1;
+    while (cells[last].kind == Cell::Empty)
         --last;
     char data[16];
     qToLittleEndian(quint16(row - 1), data);
@@ -227,8 +230,7 @@ void writeRow(BiffStream &stream, int row, const QVector<Cell> &cells)
     stream.putRecord(Row, data, 16);
 }
 
-// The sheet's records; hands the stream to the container in pieces on the way.
-bool writeSheet(BiffStream &stream, CompoundFile &file, const Worksheet &sheet, bool active,
+void writeSheet(BiffStream &stream, const Worksheet &sheet, bool active,
                 const CellFormatTable &formats)
 {
     writeBof(stream, 0x0010);
@@ -264,17 +266,15 @@ bool writeSheet(BiffStream &stream, CompoundFile &file, const Worksheet &sheet, 
     for (int blockStart = 1; blockStart <= sheet.rowCount(); blockStart += RowBlock) {
         const int blockEnd = qMin(blockStart + RowBlock - 1, sheet.rowCount());
         for (int row = blockStart; row <= blockEnd; ++row)
-            writeRow(stream, row, sheet.rowCells(row));
+            writeRow(stream, row, sheet.rowCells(row), sheet.columnCount());
         for (int row = blockStart; row <= blockEnd; ++row) {
-            const QVector<Cell> &cells = sheet.rowCells(row);
-            for (int column = 1; column <= cells.size(); ++column) {
-                const Cell &cell = cells.at(column - 1);
+            const Cell *cells = sheet.rowCells(row);
+            for (int column = 1; column <= sheet.columnCount(); ++column) {
+                const Cell &cell = cells[column - 1];
                 if (cell.kind != Cell::Empty)
-                    writeCell(stream, row, column, cell, xfs.xf(row, column, cell.kind));
+                    writeCell(stream, sheet, row, column, cell, xfs.xf(row, column, cell.kind));
             }
         }
-        if (stream.size() - file.streamSize() >= PieceSize && !file.append(stream.take()))
-            return false;
     }
 
     stream.beginRecord(Window2);
@@ -288,7 +288,6 @@ bool writeSheet(BiffStream &stream, CompoundFile &file, const Worksheet &sheet, 
     stream.put32(0);
     stream.endRecord();
     stream.emptyRecord(Eof);
-    return true;
 }
 
 } // namespace
@@ -305,20 +304,21 @@ bool XlsWriter::write(const Workbook &workbook, QIODevice *device)
         for (const auto &range : sheet.numberFormats())
             formats.add(range.second);
         for (int row = 1; row <= sheet.rowCount(); ++row) {
-            for (const Cell &cell : sheet.rowCells(row))
-                textCells += cell.kind == Cell::Text ? 1 : 0;
+            const Cell *cells = sheet.rowCells(row);
+            for (int column = 0; column < sheet.columnCount(); ++column)
+                textCells += cells[column].kind == Cell::Text ? 1 : 0;
         }
     }
 
     CompoundFile file(device, QStringLiteral("Workbook"));
     BiffStream stream;
+    stream.setSink(PieceSize, [&](const QByteArray &piece) { return file.append(piece); });
     const QVector<qint64> sheetOffsets = writeGlobals(stream, workbook, formats);
     workbook.sheet(0)->sharedStrings().write(stream, textCells);
     stream.emptyRecord(Eof);
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         const quint32 start = quint32(stream.size());
-        if (!writeSheet(stream, file, *workbook.sheet(i), i == 0, formats))
-            return false;
+        writeSheet(stream, *workbook.sheet(i), i == 0, formats);
         // A sheet's start goes into its BOUNDSHEET record, which may be on its way already.
         char offset[4];
         qToLittleEndian(start, offset);
@@ -327,7 +327,7 @@ bool XlsWriter::write(const Workbook &workbook, QIODevice *device)
         else if (!file.patch(sheetOffsets.at(i), QByteArray(offset, sizeof offset)))
             return false;
     }
-    return file.append(stream.take()) && file.finish();
+    return stream.flush() && file.finish();
 }
 
 bool XlsWriter::save(const Workbook &workbook, const QString &fileName)
