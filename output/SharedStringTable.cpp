@@ -33,8 +33,8 @@ struct BucketStart
 QStringView SharedStringTable::text(quint32 index) const
 {
     Q_ASSERT(int(index) < count);
-    const Entry &entry = entryBlocks[index >> EntryBlockBits][index & ((1u << EntryBlockBits) - 1)];
-    return QStringView(entry.characters, qsizetype(entry.length));
+    const Entry &found = entry(index);
+    return QStringView(found.characters, qsizetype(found.length));
 }
 
 quint32 SharedStringTable::add(QStringView text)
@@ -46,9 +46,9 @@ quint32 SharedStringTable::add(QStringView text)
     const quint32 hash = qHash(text);
     quint32 slot = hash & mask;
     for (; hashSlots.at(int(slot)) != 0; slot = (slot + 1) & mask) {
-        const quint64 entry = hashSlots.at(int(slot));
-        const quint32 index = quint32(entry) - 1;
-        if (quint32(entry >> 32) == hash && this->text(index) == text)
+        const quint32 index = hashSlots.at(int(slot)) - 1;
+        const Entry &found = entry(index);
+        if (found.hash == hash && QStringView(found.characters, qsizetype(found.length)) == text)
             return index;
     }
 
@@ -72,24 +72,20 @@ quint32 SharedStringTable::add(QStringView text)
     const quint32 index = quint32(count++);
     if ((index & ((1u << EntryBlockBits) - 1)) == 0)
         entryBlocks.emplace_back(new Entry[1u << EntryBlockBits]);
-    entryBlocks.back()[index & ((1u << EntryBlockBits) - 1)] = {place, quint32(length)};
-    hashSlots[int(slot)] = (quint64(hash) << 32) | (index + 1);
+    entryBlocks.back()[index & ((1u << EntryBlockBits) - 1)] = {place, quint32(length), hash};
+    hashSlots[int(slot)] = index + 1;
     return index;
 }
 
 void SharedStringTable::rehash(int slotCount)
 {
-    // The stored hashes place the texts again without reading them.
-    QVector<quint64> old(slotCount, 0);
-    old.swap(hashSlots);
+    hashSlots.fill(0, slotCount);
     const quint32 mask = quint32(slotCount - 1);
-    for (const quint64 entry : qAsConst(old)) {
-        if (entry == 0)
-            continue;
-        quint32 slot = quint32(entry >> 32) & mask;
+    for (quint32 index = 0; index < quint32(count); ++index) {
+        quint32 slot = entry(index).hash & mask;
         while (hashSlots.at(int(slot)) != 0)
             slot = (slot + 1) & mask;
-        hashSlots[int(slot)] = entry;
+        hashSlots[int(slot)] = index + 1;
     }
 }
 

@@ -28,6 +28,7 @@ private:
     {
         const char16_t *characters;
         quint32 length;
+        quint32 hash;
     };
 
     // The texts end to end in blocks that never move once filled, so that a million short
@@ -39,7 +40,13 @@ private:
     static constexpr int EntryBlockBits = 16;
     std::vector<std::unique_ptr<Entry[]>> entryBlocks;
     int count = 0;
-    // Open addressing: the text's hash in the high half, its index + 1 in the low half; 0 for
-    // a free slot. With the hash at hand, a probe seldom reads a text that does not match.
-    QVector<quint64> hashSlots;
+
+    const Entry &entry(quint32 index) const
+    {
+        return entryBlocks[index >> EntryBlockBits][index & ((1u << EntryBlockBits) - 1)];
+    }
+    // Open addressing: index + 1 of the text whose hash lands here, 0 for a free slot. Each
+    // entry keeps its hash, so a probe seldom reads a text that does not match and growing
+    // the table reads no text at all.
+    QVector<quint32> hashSlots;
 };
