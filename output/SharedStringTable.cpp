@@ -41,7 +41,7 @@ quint32 SharedStringTable::add(QStringView text)
 {
     // Kept at most half full, so probe runs stay short.
     if (2 * (size() + 1) > hashSlots.size())
-        rehash(qMax(1024, 2 * hashSlots.size()));
+        rehash(qMax(1 << 14, 2 * hashSlots.size()));
     const quint32 mask = quint32(hashSlots.size() - 1);
     const quint32 hash = qHash(text);
     quint32 slot = hash & mask;
@@ -79,7 +79,8 @@ quint32 SharedStringTable::add(QStringView text)
 
 void SharedStringTable::rehash(int slotCount)
 {
-    hashSlots.fill(0, slotCount);
+    // A new block, not a grown one: the old slots need no copying.
+    hashSlots = QVector<quint32>(slotCount, 0);
     const quint32 mask = quint32(slotCount - 1);
     for (quint32 index = 0; index < quint32(count); ++index) {
         quint32 slot = entry(index).hash & mask;
