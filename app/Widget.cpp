@@ -15,6 +15,7 @@
 #include "MeterCommand.h"
 #include "OptionDialog.h"
 #include "SafeFileWriter.h"
+#include "SaveFileDialog.h"
 #include "SettingsReader.h"
 #include "TableColumn.h"
 #include "TablePrinter.h"
@@ -26,10 +27,10 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImageWriter>
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QScreen>
@@ -443,9 +444,9 @@ void Widget::on_actionManual_triggered()
 
 void Widget::on_actionExport_triggered()
 {
-    const QString fileName =
-        QFileDialog::getSaveFileName(this, tr("Export the datas to a excel file."), QString(),
-                                     QStringLiteral("Excel File(*.xls)"));
+    const QString fileName = SaveFileDialog::getSaveFileName(
+        this, tr("Export the datas to a excel file."), QStringLiteral("Excel File(*.xls)"),
+        QStringLiteral("xls"), {QStringLiteral("xls")});
     if (fileName.isEmpty())
         return;
     if (!exportToExcel(fileName)) {
@@ -512,9 +513,13 @@ void Widget::on_actionPrint_triggered()
 
 void Widget::on_actionSaveImage_triggered()
 {
-    const QString fileName =
-        QFileDialog::getSaveFileName(this, tr("Export the chart to a JPEG file."), QString(),
-                                     QStringLiteral("JPEG File(*.jpg)"));
+    // A name may end in any suffix the image writer knows: the format follows it.
+    QStringList imageSuffixes;
+    for (const QByteArray &format : QImageWriter::supportedImageFormats())
+        imageSuffixes << QString::fromLatin1(format).toLower();
+    const QString fileName = SaveFileDialog::getSaveFileName(
+        this, tr("Export the chart to a JPEG file."), QStringLiteral("JPEG File(*.jpg)"),
+        QStringLiteral("jpg"), imageSuffixes);
     if (fileName.isEmpty())
         return;
     if (!ui->chart2->isVisible()) {

@@ -5,10 +5,13 @@
 #include "ChartPoint.h"
 #include "ColumnReduction.h"
 #include "PolylineReducer.h"
+#include "SafeFileWriter.h"
 #include "pickUnitPrefix.h"
 #include "toPixel.h"
 
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QImageWriter>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPainter>
@@ -376,7 +379,14 @@ QVector<QPolygon> DMMChart::linePolylines(const ChartLine *line, bool reduced) c
 
 bool DMMChart::saveImage(const QString &fileName) const
 {
-    return m_indicatorLayer.save(fileName, nullptr, -1);
+    // The format follows the name's suffix; one the image writer does not know writes nothing.
+    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        return false;
+    // Whole or absent: a full disk leaves no truncated picture behind.
+    return SafeFileWriter::write(fileName, [&](QIODevice &device) {
+        return m_indicatorLayer.save(&device, format.constData(), -1);
+    });
 }
 
 void DMMChart::slotTmrIndicatorTimeout()

@@ -91,6 +91,8 @@ AutomationObject *AutomationObject::querySubObject(const char *name, const QVari
             return subObject(Kind::Sheets);
         return nullptr;
     case Kind::Sheets: {
+        if (count <= 2 && isMember(name, "Add"))
+            return addSheet(args.value(0), args.value(1));
         int index = 0;
         if (count == 1 && isMember(name, "Item") && toIndex(args.at(0), &index) && index >= 1 &&
             index <= workbook->sheetCount()) {
@@ -205,6 +207,35 @@ QVariant AutomationObject::saveAs(const QVariantList &arguments) const
     if (application->displayAlerts && QFileInfo::exists(fileName))
         return false;
     return workbook->saveAs(fileName);
+}
+
+AutomationObject *AutomationObject::addSheet(const QVariant &before, const QVariant &after) const
+{
+    // The new sheet goes before or after a sheet of this workbook, before the first when
+    // neither is given.
+    auto sheetIndex = [this](const QVariant &argument) {
+        const auto *object = qobject_cast<const AutomationObject *>(argument.value<QObject *>());
+        return object && object->kind == Kind::Worksheet && object->workbook == workbook
+                   ? workbook->indexOf(object->worksheet.data())
+                   : -1;
+    };
+    int index = 0;
+    if (before.isValid() && after.isValid())
+        return nullptr;
+    if (before.isValid() || after.isValid()) {
+        index = before.isValid() ? sheetIndex(before) : sheetIndex(after);
+        if (index < 0)
+            return nullptr;
+        index += after.isValid() ? 1 : 0;
+    }
+    AutomationObject *object = subObject(Kind::Worksheet);
+    object->worksheet = workbook->insertSheet(index);
+    return object;
+}
+
+QVariant AutomationObject::asVariant()
+{
+    return QVariant::fromValue(static_cast<QObject *>(this));
 }
 
 AutomationObject *AutomationObject::subObject(Kind subKind) const

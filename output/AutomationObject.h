@@ -30,6 +30,11 @@ class Worksheet;
 //                  call Close(Boolean)         true saves to the last saved name first;
 //                                              returns whether the workbook closed
 // Sheets           query Item(int)
+//                  query Add(QVariant,QVariant) a new worksheet, named "Sheet" and the next
+//                                              number, before the first argument's sheet
+//                                              or after the second's (each a worksheet's
+//                                              asVariant()); before the first sheet when
+//                                              neither is given
 // Worksheet        query Cells(int,int), Range(const QString&) ("A2:F7"), UsedRange
 // Range (or cell)  call Value(value)           sets every cell; Value() reads it
 //                  property Value              a list of row lists, see Worksheet
@@ -69,6 +74,9 @@ public:
                          const QVariant &var8 = QVariant());
     QVariant dynamicCall(const char *name, const QVariantList &arguments);
 
+    // This object as an argument of another call (the After of Sheets' Add).
+    QVariant asVariant();
+
     QVariant value() const;
     void setValue(const QVariant &value);
     bool displayAlerts() const;
@@ -79,6 +87,7 @@ private:
 
     AutomationObject *subObject(Kind kind) const;
     QVariant saveAs(const QVariantList &arguments) const;
+    AutomationObject *addSheet(const QVariant &before, const QVariant &after) const;
 
     Kind kind = Kind::None;
     QSharedPointer<SpreadsheetApplication> application;

@@ -7,23 +7,35 @@
 void BiffStream::beginRecord(quint16 type)
 {
     Q_ASSERT(recordStart < 0);
-    recordStart = bytes.size();
+    recordStart = size();
     put16(type);
     put16(0);
 }
 
 void BiffStream::endRecord()
 {
-    const qint64 length = bytes.size() - recordStart - 4;
+    const qint64 length = size() - recordStart - 4;
     Q_ASSERT(length <= MaxRecordData);
-    qToLittleEndian<quint16>(quint16(length), bytes.data() + recordStart + 2);
+    qToLittleEndian<quint16>(quint16(length), bytes.data() + (recordStart - taken) + 2);
     recordStart = -1;
+    recordEnded();
 }
 
 void BiffStream::emptyRecord(quint16 type)
 {
     beginRecord(type);
     endRecord();
+}
+
+void BiffStream::putRecord(quint16 type, const char *data, int length)
+{
+    Q_ASSERT(recordStart < 0 && length <= 32);
+    char record[4 + 32];
+    qToLittleEndian(type, record);
+    qToLittleEndian(quint16(length), record + 2);
+    std::memcpy(record + 4, data, size_t(length));
+    bytes.append(record, 4 + length);
+    recordEnded();
 }
 
 void BiffStream::put16(quint16 value)
@@ -49,20 +61,42 @@ void BiffStream::putDouble(double value)
     bytes.append(field, sizeof field);
 }
 
-void BiffStream::putCharacters(const QString &text, int from, int count, bool wide)
+void BiffStream::putCharacters(QStringView text, bool wide)
 {
-    const QChar *characters = text.constData() + from;
-    if (!wide) {
-        for (int i = 0; i < count; ++i)
-            bytes.append(char(characters[i].unicode()));
+    const int count = int(text.size());
+    const int start = bytes.size();
+    bytes.resize(start + (wide ? 2 : 1) * count);
+    char *out = bytes.data() + start;
+    if (wide) {
+        qToLittleEndian<quint16>(text.data(), count, out);
         return;
     }
-    const qint64 start = bytes.size();
-    bytes.resize(start + 2 * count);
-    qToLittleEndian<quint16>(characters, count, bytes.data() + start);
+    for (int i = 0; i < count; ++i)
+        out[i] = char(text.at(i).unicode());
 }
 
 void BiffStream::patch32(qint64 position, quint32 value)
 {
-    qToLittleEndian(value, bytes.data() + position);
+    Q_ASSERT(position >= taken);
+    qToLittleEndian(value, bytes.data() + (position - taken));
+}
+
+void BiffStream::setSink(int size, const std::function<bool(const QByteArray &)> &to)
+{
+    pieceSize = size;
+    sink = to;
+    bytes.reserve(pieceSize + MaxRecordData + 4);
+}
+
+bool BiffStream::flush()
+{
+    Q_ASSERT(recordStart < 0 && sink);
+    if (sinkFailed || !sink(bytes)) {
+        sinkFailed = true;
+        return false;
+    }
+    taken += bytes.size();
+    // With capacity reserved, resizing to nothing keeps the block.
+    bytes.resize(0);
+    return true;
 }

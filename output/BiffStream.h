@@ -2,7 +2,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
+#include <QStringView>
+#include <functional>
 
 class BiffStream
 {
@@ -15,8 +16,10 @@ public:
     void endRecord();
     // A record without data.
     void emptyRecord(quint16 type);
+    // A whole record of at most 32 bytes of data in one step: the cells' fast path.
+    void putRecord(quint16 type, const char *data, int length);
     // Bytes that still fit into the open record.
-    int recordRoom() const { return MaxRecordData - int(bytes.size() - recordStart - 4); }
+    int recordRoom() const { return MaxRecordData - int(size() - recordStart - 4); }
     // Stream position of the open record's header.
     qint64 recordPosition() const { return recordStart; }
 
@@ -24,14 +27,34 @@ public:
     void put16(quint16 value);
     void put32(quint32 value);
     void putDouble(double value);
-    // Characters [from, from + count) of text, one byte each (all below U+0100) or UTF-16.
-    void putCharacters(const QString &text, int from, int count, bool wide);
+    // The characters one byte each (all below U+0100) or as UTF-16.
+    void putCharacters(QStringView text, bool wide);
+    // Only a position that is still pending.
     void patch32(qint64 position, quint32 value);
 
-    qint64 size() const { return bytes.size(); }
+    // Position in the whole stream, the bytes handed to the sink included.
+    qint64 size() const { return taken + bytes.size(); }
+    // From here on, each time a record ends with at least pieceSize bytes pending, they go to
+    // sink, which returns false when it cannot take them. The pending bytes' memory is kept
+    // for the next ones: fresh pages cost more than the copying they save.
+    void setSink(int pieceSize, const std::function<bool(const QByteArray &)> &sink);
+    // Hands what is pending to the sink; false when this or an earlier hand-over failed.
+    bool flush();
+
+    // Only a stream without a sink keeps all its bytes.
     const QByteArray &data() const { return bytes; }
 
 private:
+    void recordEnded()
+    {
+        if (sink && bytes.size() >= pieceSize)
+            flush();
+    }
+
     QByteArray bytes;
+    std::function<bool(const QByteArray &)> sink;
+    int pieceSize = 0;
+    bool sinkFailed = false;
+    qint64 taken = 0;
     qint64 recordStart = -1;
 };

@@ -67,7 +67,7 @@ void CellFormatTable::writeFormats(BiffStream &stream) const
         stream.put16(quint16(FirstCustomFormatId + i));
         stream.put16(quint16(format.size()));
         stream.put8(1);
-        stream.putCharacters(format, 0, format.size(), true);
+        stream.putCharacters(format, true);
         stream.endRecord();
     }
 }

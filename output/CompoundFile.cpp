@@ -1,8 +1,8 @@
 // The compound-file container around one stream.
 #include "CompoundFile.h"
 
-#include <QDataStream>
 #include <QIODevice>
+#include <QtEndian>
 
 namespace {
 
@@ -22,25 +22,49 @@ quint32 ceilDiv(qint64 value, qint64 divisor)
     return quint32((value + divisor - 1) / divisor);
 }
 
-void writeDirectoryEntry(QDataStream &out, const QString &name, quint8 type, quint32 child,
+// Little-endian fields appended to a block.
+class Fields
+{
+public:
+    void put16(quint16 value) { put(value); }
+    void put32(quint32 value) { put(value); }
+    void zeros(int count) { bytes.append(count, '\0'); }
+    QByteArray bytes;
+
+private:
+    template <typename T> void put(T value)
+    {
+        char field[sizeof(T)];
+        qToLittleEndian(value, field);
+        bytes.append(field, sizeof field);
+    }
+};
+
+void writeDirectoryEntry(Fields &out, const QString &name, quint8 type, quint32 child,
                          quint32 start, quint32 size)
 {
     for (int i = 0; i < 32; ++i)
-        out << quint16(i < name.size() ? name.at(i).unicode() : 0);
-    out << quint16(name.isEmpty() ? 0 : 2 * (name.size() + 1));
-    out << type << quint8(type == 0 ? 0 : 1); // unused or black
-    out << NoStream << NoStream << child;
-    for (int i = 0; i < 16 + 4 + 8 + 8; ++i)
-        out << quint8(0); // class id, state bits, creation and modification times
-    out << start << size << quint32(0);
+        out.put16(i < name.size() ? name.at(i).unicode() : 0);
+    out.put16(quint16(name.isEmpty() ? 0 : 2 * (name.size() + 1)));
+    out.bytes.append(char(type));
+    out.bytes.append(char(type == 0 ? 0 : 1)); // unused or black
+    out.put32(NoStream);
+    out.put32(NoStream);
+    out.put32(child);
+    out.zeros(16 + 4 + 8 + 8); // class id, state bits, creation and modification times
+    out.put32(start);
+    out.put32(size);
+    out.put32(0);
 }
 
 } // namespace
 
-CompoundFile::CompoundFile(const QString &streamName, const QByteArray &stream)
-    : name(streamName), data(stream)
+CompoundFile::CompoundFile(QIODevice *device, const QString &streamName)
+    : device(device), name(streamName)
 {
     Q_ASSERT(name.size() <= 31);
+    // The header's place; it is written once the stream's size is known.
+    failed = !writeAt(0, QByteArray(SectorSize, '\0'));
 }
 
 CompoundFile::Layout CompoundFile::layout(qint64 streamSize)
@@ -61,60 +85,89 @@ CompoundFile::Layout CompoundFile::layout(qint64 streamSize)
     }
 }
 
-bool CompoundFile::write(QIODevice *device) const
+bool CompoundFile::writeAt(qint64 position, const QByteArray &bytes)
 {
-    const Layout parts = layout(data.size());
-    const quint32 streamSize = quint32(qMax<qint64>(data.size(), MiniStreamCutoff));
+    if (failed)
+        return false;
+    failed = (device->pos() != position && !device->seek(position)) ||
+             device->write(bytes) != bytes.size();
+    return !failed;
+}
+
+bool CompoundFile::append(const QByteArray &bytes)
+{
+    if (!writeAt(SectorSize + size, bytes))
+        return false;
+    size += bytes.size();
+    return true;
+}
+
+bool CompoundFile::patch(qint64 streamPosition, const QByteArray &bytes)
+{
+    Q_ASSERT(streamPosition + bytes.size() <= size);
+    return writeAt(SectorSize + streamPosition, bytes);
+}
+
+bool CompoundFile::finish()
+{
+    const Layout parts = layout(size);
+    const quint32 streamSize = quint32(qMax<qint64>(size, MiniStreamCutoff));
     const quint32 directorySector = parts.streamSectors;
     const quint32 firstFatSector = directorySector + 1;
     const quint32 firstDifatSector = firstFatSector + parts.fatSectors;
 
-    QDataStream out(device);
-    out.setByteOrder(QDataStream::LittleEndian);
-
-    // Header.
-    out << quint32(0xE011CFD0) << quint32(0xE11AB1A1);
-    for (int i = 0; i < 4; ++i)
-        out << quint32(0); // class id
-    out << quint16(0x003E) << quint16(3) << quint16(0xFFFE) << quint16(9) << quint16(6);
-    out << quint16(0) << quint32(0); // reserved
-    out << quint32(0);               // directory sectors, always 0 in version 3
-    out << parts.fatSectors << directorySector << quint32(0) << quint32(MiniStreamCutoff);
-    out << EndOfChain << quint32(0); // no mini FAT
-    out << (parts.difatSectors > 0 ? firstDifatSector : EndOfChain) << parts.difatSectors;
-    for (quint32 i = 0; i < HeaderFatEntries; ++i)
-        out << (i < parts.fatSectors ? firstFatSector + i : FreeSector);
-
-    // The stream, padded to whole sectors.
-    out.writeRawData(data.constData(), data.size());
-    const QByteArray padding(qint64(parts.streamSectors) * SectorSize - data.size(), '\0');
-    out.writeRawData(padding.constData(), padding.size());
-
-    // Directory: the root storage holding the stream, then unused entries.
-    writeDirectoryEntry(out, QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0);
-    writeDirectoryEntry(out, name, 2, NoStream, 0, streamSize);
+    // The stream padded to whole sectors, the directory (the root storage holding the
+    // stream, then unused entries), the FAT and the DIFAT.
+    Fields tail;
+    tail.zeros(int(qint64(parts.streamSectors) * SectorSize - size));
+    writeDirectoryEntry(tail, QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0);
+    writeDirectoryEntry(tail, name, 2, NoStream, 0, streamSize);
     for (int i = 2; i < SectorSize / DirectoryEntrySize; ++i)
-        writeDirectoryEntry(out, QString(), 0, NoStream, 0, 0);
+        writeDirectoryEntry(tail, QString(), 0, NoStream, 0, 0);
 
-    // FAT: the stream's chain, the directory, the FAT and DIFAT sectors, free to the end.
-    for (quint32 sector = 0; sector < parts.streamSectors; ++sector)
-        out << (sector + 1 < parts.streamSectors ? sector + 1 : EndOfChain);
-    out << EndOfChain;
+    for (quint32 sector = 1; sector < parts.streamSectors; ++sector)
+        tail.put32(sector);
+    tail.put32(EndOfChain); // the stream's last sector
+    tail.put32(EndOfChain); // the directory
     for (quint32 i = 0; i < parts.fatSectors; ++i)
-        out << FatSector;
+        tail.put32(FatSector);
     for (quint32 i = 0; i < parts.difatSectors; ++i)
-        out << DifatSector;
+        tail.put32(DifatSector);
     const quint32 used = firstDifatSector + parts.difatSectors;
     for (quint32 i = used; i < parts.fatSectors * EntriesPerSector; ++i)
-        out << FreeSector;
+        tail.put32(FreeSector);
 
-    // DIFAT sectors: the FAT sectors after the header's 109, chained.
     for (quint32 d = 0; d < parts.difatSectors; ++d) {
         for (quint32 i = 0; i < DifatEntriesPerSector; ++i) {
             const quint32 fat = HeaderFatEntries + d * DifatEntriesPerSector + i;
-            out << (fat < parts.fatSectors ? firstFatSector + fat : FreeSector);
+            tail.put32(fat < parts.fatSectors ? firstFatSector + fat : FreeSector);
         }
-        out << (d + 1 < parts.difatSectors ? firstDifatSector + d + 1 : EndOfChain);
+        tail.put32(d + 1 < parts.difatSectors ? firstDifatSector + d + 1 : EndOfChain);
     }
-    return out.status() == QDataStream::Ok;
+    if (!writeAt(SectorSize + size, tail.bytes))
+        return false;
+
+    Fields header;
+    header.put32(0xE011CFD0);
+    header.put32(0xE11AB1A1);
+    header.zeros(16); // class id
+    header.put16(0x003E);
+    header.put16(3);
+    header.put16(0xFFFE);
+    header.put16(9);
+    header.put16(6);
+    header.zeros(6); // reserved
+    header.put32(0); // directory sectors, always 0 in version 3
+    header.put32(parts.fatSectors);
+    header.put32(directorySector);
+    header.put32(0);
+    header.put32(MiniStreamCutoff);
+    header.put32(EndOfChain); // no mini FAT
+    header.put32(0);
+    header.put32(parts.difatSectors > 0 ? firstDifatSector : EndOfChain);
+    header.put32(parts.difatSectors);
+    for (quint32 i = 0; i < HeaderFatEntries; ++i)
+        header.put32(i < parts.fatSectors ? firstFatSector + i : FreeSector);
+    Q_ASSERT(header.bytes.size() == SectorSize);
+    return writeAt(0, header.bytes);
 }

@@ -2,6 +2,7 @@
 #include "WorkbookExport.h"
 
 #include "AutomationObject.h"
+#include "CellRange.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -12,16 +13,15 @@ namespace {
 
 using Object = std::unique_ptr<AutomationObject>;
 
-// Fills the workbook's first sheet; false when an object it needs cannot be obtained.
-bool fillSheet(AutomationObject *workbook, const QAbstractItemModel &model,
-               const QStringList &titles)
+// A sheet holds the header row and this many table rows.
+constexpr int RowsPerSheet = CellRange::MaxRows - 1;
+
+// Fills one sheet with the header and the table rows [firstRow, firstRow + rowCount); false
+// when an object it needs cannot be obtained.
+bool fillSheet(AutomationObject *sheet, const QAbstractItemModel &model, const QStringList &titles,
+               int firstRow, int rowCount)
 {
-    const Object sheets(workbook->querySubObject("Sheets"));
-    const Object sheet(sheets ? sheets->querySubObject("Item(int)", 1) : nullptr);
-    if (!sheet)
-        return false;
     const int columnCount = model.columnCount();
-    const int rowCount = model.rowCount();
     for (int column = 1; column <= columnCount; ++column) {
         const Object cell(sheet->querySubObject("Cells(int,int)", 1, column));
         if (!cell)
@@ -45,8 +45,9 @@ bool fillSheet(AutomationObject *workbook, const QAbstractItemModel &model,
 
     QVariantList rows;
     rows.reserve(rowCount);
-    for (int row = 0; row < rowCount; ++row) {
+    for (int row = firstRow; row < firstRow + rowCount; ++row) {
         QVariantList cells;
+        cells.reserve(columnCount);
         for (int column = 0; column < columnCount; ++column) {
             const QModelIndex index = model.index(row, column);
             if (index.isValid())
@@ -67,6 +68,27 @@ bool fillSheet(AutomationObject *workbook, const QAbstractItemModel &model,
     return true;
 }
 
+// The first sheet takes the table's first rows; each further sheet is added after the last
+// one and takes the next rows, so a long recording continues on "Sheet2", "Sheet3", ...
+bool fillWorkbook(AutomationObject *workbook, const QAbstractItemModel &model,
+                  const QStringList &titles)
+{
+    const Object sheets(workbook->querySubObject("Sheets"));
+    if (!sheets)
+        return false;
+    Object sheet(sheets->querySubObject("Item(int)", 1));
+    const int rowCount = model.rowCount();
+    for (int firstRow = 0;; firstRow += RowsPerSheet) {
+        if (!sheet || !fillSheet(sheet.get(), model, titles, firstRow,
+                                 qMin(RowsPerSheet, rowCount - firstRow)))
+            return false;
+        if (firstRow + RowsPerSheet >= rowCount)
+            return true;
+        sheet.reset(
+            sheets->querySubObject("Add(QVariant,QVariant)", QVariant(), sheet->asVariant()));
+    }
+}
+
 } // namespace
 
 WorkbookExport::Result WorkbookExport::write(const QAbstractItemModel &model,
@@ -84,7 +106,7 @@ WorkbookExport::Result WorkbookExport::write(const QAbstractItemModel &model,
         workbooks->dynamicCall("Add");
         const Object workbook(excel.querySubObject("ActiveWorkBook"));
         if (workbook) {
-            saved = fillSheet(workbook.get(), model, titles) &&
+            saved = fillWorkbook(workbook.get(), model, titles) &&
                     workbook
                         ->dynamicCall("SaveAs(const QString &,int,QString,QString,bool,bool)",
                                       QDir::toNativeSeparators(fileName), -4143, QString(),

@@ -1,31 +1,61 @@
 // One worksheet of the in-memory workbook.
 #include "Worksheet.h"
+#include "SharedStringTable.h"
 
-#include <QtMath>
+#include <QDateTime>
+#include <climits>
+#include <cmath>
 
 const QString Worksheet::GeneralFormat = QStringLiteral("General");
 
-QVariant Worksheet::value(int row, int column) const
-{
-    if (row < 1 || row > cells.size())
-        return QVariant();
-    return cells.at(row - 1).value(column - 1);
-}
-
-void Worksheet::setValue(int row, int column, const QVariant &value)
-{
-    Q_ASSERT(CellRange(row, column, row, column).isValid());
-    if (!value.isValid() && (row > cells.size() || column > cells.at(row - 1).size()))
-        return;
-    if (row > cells.size())
-        cells.resize(row);
-    QVector<QVariant> &cellsOfRow = cells[row - 1];
-    if (column > cellsOfRow.size())
-        cellsOfRow.resize(column);
-    cellsOfRow[column - 1] = value;
-}
-
 namespace {
+
+using Cell = Worksheet::Cell;
+
+// Dates count days from 1899-12-30, the time of day as the fraction.
+double dayNumber(const QDate &date)
+{
+    static const QDate epoch(1899, 12, 30);
+    return double(epoch.daysTo(date));
+}
+
+Cell::Kind kindOf(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+        return Cell::Empty;
+    case QMetaType::Bool:
+        return Cell::Boolean;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return Cell::Integer;
+    case QMetaType::QDate:
+        return Cell::Date;
+    case QMetaType::QDateTime:
+        return Cell::DateTime;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // No number stands for NaN or infinity in the file: they become an error cell.
+        return std::isfinite(value.toDouble()) ? Cell::Number : Cell::Error;
+    default:
+        return Cell::Text;
+    }
+}
+
+// Longer texts make a file that the spreadsheet application refuses.
+QStringView cellText(const QString &text)
+{
+    int length = qMin(text.size(), Worksheet::MaxTextLength);
+    if (length < text.size() && text.at(length - 1).isHighSurrogate())
+        --length;
+    return QStringView(text).left(length);
+}
 
 bool isList(const QVariant &value)
 {
@@ -34,16 +64,137 @@ bool isList(const QVariant &value)
 
 } // namespace
 
+Worksheet::Worksheet(const QString &name, const QSharedPointer<SharedStringTable> &strings)
+    : sheetName(name), strings(strings)
+{
+}
+
+QVariant Worksheet::value(int row, int column) const
+{
+    if (row < 1 || row > rows || column < 1 || column > columns)
+        return QVariant();
+    const Cell &cell = rowCells(row)[column - 1];
+    switch (cell.kind) {
+    case Cell::Empty:
+        return QVariant();
+    case Cell::Text:
+        return strings->text(cell.payload).toString();
+    case Cell::Boolean:
+        return cell.payload != 0;
+    case Cell::Error:
+        return std::nan("");
+    case Cell::Integer:
+    case Cell::Number:
+    case Cell::Date:
+    case Cell::DateTime:
+        return number(cell);
+    }
+    return QVariant();
+}
+
+bool Worksheet::reach(int row, int column, bool empty)
+{
+    if (row <= rows && column <= columns)
+        return true;
+    if (empty)
+        return false;
+    if (column > columns) {
+        // Wider rows: every row moves to its new place, which happens once per new width.
+        QVector<Cell> wider(rows * column);
+        for (int r = 0; r < rows; ++r)
+            std::copy(cells.constBegin() + r * columns, cells.constBegin() + (r + 1) * columns,
+                      wider.begin() + r * column);
+        cells.swap(wider);
+        columns = column;
+    }
+    if (row > rows) {
+        cells.resize(row * columns);
+        rows = row;
+    }
+    return true;
+}
+
+void Worksheet::store(int row, int column, const QVariant &value)
+{
+    Cell stored;
+    stored.kind = kindOf(value);
+    double number = 0;
+    switch (stored.kind) {
+    case Cell::Empty:
+    case Cell::Error:
+        break;
+    case Cell::Integer:
+    case Cell::Number:
+        number = value.toDouble();
+        break;
+    case Cell::Boolean:
+        stored.payload = value.toBool() ? 1 : 0;
+        break;
+    case Cell::Date:
+        number = dayNumber(value.toDate());
+        break;
+    case Cell::DateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        number = dayNumber(dateTime.date()) + dateTime.time().msecsSinceStartOfDay() / 86400000.0;
+        break;
+    }
+    case Cell::Text:
+        if (value.userType() == QMetaType::QString)
+            stored.payload =
+                strings->add(cellText(*static_cast<const QString *>(value.constData())));
+        else
+            stored.payload = strings->add(cellText(value.toString()));
+        break;
+    }
+    if (stored.kind == Cell::Integer || stored.kind == Cell::Number) {
+        const bool whole = number == std::floor(number) && number >= INT_MIN && number <= INT_MAX;
+        stored.kind = whole ? Cell::Integer : Cell::Number;
+        if (whole)
+            stored.payload = quint32(qint32(number));
+    }
+    if (stored.kind == Cell::Number || stored.kind == Cell::Date || stored.kind == Cell::DateTime) {
+        stored.payload = quint32(numbers.size());
+        numbers.append(number);
+    }
+    if (reach(row, column, stored.kind == Cell::Empty))
+        cell(row, column) = stored;
+}
+
+void Worksheet::setValue(int row, int column, const QVariant &value)
+{
+    Q_ASSERT(CellRange(row, column, row, column).isValid());
+    store(row, column, value);
+}
+
 void Worksheet::setValues(const CellRange &range, const QVariant &values)
 {
-    const bool block = isList(values);
-    QVariantList rows = values.toList();
-    if (block && !rows.isEmpty() && !isList(rows.first()))
-        rows = {QVariant(rows)};
+    if (range.isEmpty())
+        return;
+    if (!isList(values)) {
+        for (int row = range.firstRow; row <= range.lastRow; ++row) {
+            for (int column = range.firstColumn; column <= range.lastColumn; ++column)
+                store(row, column, values);
+        }
+        return;
+    }
+    const QVariantList rowList = values.toList();
+    const bool flat = !rowList.isEmpty() && !isList(rowList.first());
+    const int width = range.lastColumn - range.firstColumn + 1;
+    const QVariant empty;
+    // Room for the whole block at once, not row by row.
+    if (!rowList.isEmpty())
+        cells.reserve(qMax(rows, range.lastRow) * qMax(columns, range.lastColumn));
     for (int row = range.firstRow; row <= range.lastRow; ++row) {
-        const QVariantList rowValues = rows.value(row - range.firstRow).toList();
-        for (int column = range.firstColumn; column <= range.lastColumn; ++column)
-            setValue(row, column, block ? rowValues.value(column - range.firstColumn) : values);
+        const int index = row - range.firstRow;
+        const QVariant rowValues = flat ? (index == 0 ? values : QVariant()) : rowList.value(index);
+        const QVariantList *list = rowValues.type() == QVariant::List
+                                       ? static_cast<const QVariantList *>(rowValues.constData())
+                                       : nullptr;
+        const QVariantList converted = list ? QVariantList() : rowValues.toList();
+        if (!list)
+            list = &converted;
+        for (int i = 0; i < width; ++i)
+            store(row, range.firstColumn + i, i < list->size() ? list->at(i) : empty);
     }
 }
 
@@ -86,23 +237,22 @@ QString Worksheet::numberFormat(int row, int column) const
     if (format.compare(GeneralFormat, Qt::CaseInsensitive) != 0)
         return format;
     // A date in a general cell would show as a bare day count.
-    switch (value(row, column).userType()) {
-    case QMetaType::QDate:
+    const Cell::Kind kind =
+        row <= rows && column <= columns ? rowCells(row)[column - 1].kind : Cell::Empty;
+    if (kind == Cell::Date)
         return QStringLiteral("yyyy-mm-dd");
-    case QMetaType::QDateTime:
+    if (kind == Cell::DateTime)
         return QStringLiteral("yyyy-mm-dd hh:mm:ss");
-    default:
-        return format;
-    }
+    return format;
 }
 
 CellRange Worksheet::usedRange() const
 {
     CellRange used(CellRange::MaxRows + 1, CellRange::MaxColumns + 1, 0, 0);
-    for (int row = 1; row <= cells.size(); ++row) {
-        const QVector<QVariant> &cellsOfRow = cells.at(row - 1);
-        for (int column = 1; column <= cellsOfRow.size(); ++column) {
-            if (!cellsOfRow.at(column - 1).isValid())
+    for (int row = 1; row <= rows; ++row) {
+        const Cell *cellsOfRow = rowCells(row);
+        for (int column = 1; column <= columns; ++column) {
+            if (cellsOfRow[column - 1].kind == Cell::Empty)
                 continue;
             used.firstRow = qMin(used.firstRow, row);
             used.lastRow = qMax(used.lastRow, row);
@@ -125,16 +275,20 @@ bool isWide(uint c)
 }
 
 // Width in digit widths of the widest line.
-int textWidth(const QString &text)
+int textWidth(QStringView text)
 {
     int widest = 0;
     int width = 0;
-    for (const uint c : text.toUcs4()) {
+    const int length = int(text.size());
+    for (int i = 0; i < length; ++i) {
+        uint c = text.at(i).unicode();
         if (c == '\n') {
             width = 0;
             continue;
         }
-        width += isWide(c) ? 2 : 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < length && text.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(ushort(c), text.at(++i).unicode());
+        width += c < 0x1100 ? 1 : isWide(c) ? 2 : 1;
         widest = qMax(widest, width);
     }
     return widest;
@@ -142,21 +296,33 @@ int textWidth(const QString &text)
 
 } // namespace
 
-QString Worksheet::displayText(int row, int column) const
+int Worksheet::displayWidth(const Cell &cell, int row, int column) const
 {
-    const QVariant cell = value(row, column);
-    switch (cell.userType()) {
-    case QMetaType::Bool:
-        return cell.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(cell.toDouble(), 'g', 10);
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return numberFormat(row, column);
-    default:
-        return cell.toString();
+    switch (cell.kind) {
+    case Cell::Empty:
+        return 0;
+    case Cell::Text:
+        return textWidth(strings->text(cell.payload));
+    case Cell::Boolean:
+        return cell.payload != 0 ? 4 : 5; // TRUE, FALSE
+    case Cell::Error:
+        return 5; // #NUM!
+    case Cell::Date:
+    case Cell::DateTime:
+        return numberFormat(row, column).size();
+    case Cell::Integer:
+    case Cell::Number:
+        break;
     }
+    // Whole numbers, the common case, without a conversion to text.
+    const double value = number(cell);
+    if (cell.kind == Cell::Integer) {
+        int digits = 1;
+        for (double limit = 10; std::fabs(value) >= limit; limit *= 10)
+            ++digits;
+        return digits + (value < 0 ? 1 : 0);
+    }
+    return QString::number(value, 'g', 10).size();
 }
 
 void Worksheet::autoFit(int firstColumn, int lastColumn)
@@ -164,12 +330,12 @@ void Worksheet::autoFit(int firstColumn, int lastColumn)
     // A cell's text plus a margin, capped at the widest column the file format holds.
     constexpr int MarginDigits = 1;
     constexpr int WidestColumn = 255;
+    if (widths.size() < lastColumn)
+        widths.resize(lastColumn);
     for (int column = firstColumn; column <= lastColumn; ++column) {
         int widest = 0;
-        for (int row = 1; row <= cells.size(); ++row)
-            widest = qMax(widest, textWidth(displayText(row, column)));
-        if (widths.size() < column)
-            widths.resize(column);
+        for (int row = 1; column <= columns && row <= rows; ++row)
+            widest = qMax(widest, displayWidth(rowCells(row)[column - 1], row, column));
         widths[column - 1] = widest == 0 ? 0 : qMin(widest + MarginDigits, WidestColumn) * 256;
     }
 }

@@ -3,14 +3,15 @@
 #include "BiffStream.h"
 #include "CellFormatTable.h"
 #include "CompoundFile.h"
+#include "SafeFileWriter.h"
 #include "SharedStringTable.h"
 #include "Workbook.h"
 #include "Worksheet.h"
 
-#include <QDateTime>
-#include <QSaveFile>
 #include <QVector>
+#include <QtEndian>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -37,64 +38,50 @@ enum Record : quint16 {
 // Rows are written in blocks: their ROW records first, then their cells.
 constexpr int RowBlock = 32;
 constexpr quint8 NumError = 0x24;
+// The stream goes to the container in pieces of about this size, so the whole stream is
+// never held in memory.
+constexpr int PieceSize = 1 << 20;
 
-enum class CellKind { Empty, Number, Text, Boolean, Error };
+using Cell = Worksheet::Cell;
 
-CellKind kindOf(const QVariant &value)
+// The XF index of each cell of one sheet, from the sheet's format ranges.
+class SheetFormats
 {
-    switch (value.userType()) {
-    case QMetaType::UnknownType:
-        return CellKind::Empty;
-    case QMetaType::Bool:
-        return CellKind::Boolean;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return CellKind::Number;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return std::isfinite(value.toDouble()) ? CellKind::Number : CellKind::Error;
-    default:
-        return CellKind::Text;
+public:
+    SheetFormats(const Worksheet &sheet, const CellFormatTable &formats)
+        : date(formats.xfIndex(QStringLiteral("yyyy-mm-dd"))),
+          dateTime(formats.xfIndex(QStringLiteral("yyyy-mm-dd hh:mm:ss")))
+    {
+        const auto &list = sheet.numberFormats();
+        for (auto it = list.crbegin(); it != list.crend(); ++it) {
+            const bool general =
+                it->second.compare(Worksheet::GeneralFormat, Qt::CaseInsensitive) == 0;
+            ranges.append({it->first, general ? General : formats.xfIndex(it->second)});
+        }
     }
-}
 
-// Dates count days from 1899-12-30, the time of day as the fraction.
-double numberOf(const QVariant &value)
-{
-    static const QDate epoch(1899, 12, 30);
-    switch (value.userType()) {
-    case QMetaType::QDate:
-        return double(epoch.daysTo(value.toDate()));
-    case QMetaType::QDateTime: {
-        const QDateTime dateTime = value.toDateTime();
-        return double(epoch.daysTo(dateTime.date())) +
-               dateTime.time().msecsSinceStartOfDay() / 86400000.0;
+    quint16 xf(int row, int column, Cell::Kind kind) const
+    {
+        for (const auto &range : ranges) {
+            if (range.first.contains(row, column)) {
+                if (range.second != General)
+                    return range.second;
+                break;
+            }
+        }
+        // A date in a general cell would show as a bare day count.
+        return kind == Cell::Date       ? date
+               : kind == Cell::DateTime ? dateTime
+                                        : CellFormatTable::DefaultXf;
     }
-    default:
-        return value.toDouble();
-    }
-}
 
-// Longer texts make a file that the spreadsheet application refuses.
-QString cellText(const QVariant &value)
-{
-    QString text = value.toString();
-    if (text.size() > Worksheet::MaxTextLength) {
-        int length = Worksheet::MaxTextLength;
-        if (text.at(length - 1).isHighSurrogate())
-            --length;
-        text.truncate(length);
-    }
-    return text;
-}
+private:
+    static constexpr quint16 General = 0xFFFF;
+    // Newest first: the first range that holds a cell decides it.
+    QVector<QPair<CellRange, quint16>> ranges;
+    quint16 date;
+    quint16 dateTime;
+};
 
 void writeBof(BiffStream &stream, quint16 substream)
 {
@@ -112,7 +99,7 @@ void writeShortString(BiffStream &stream, const QString &text)
 {
     stream.put8(quint8(text.size()));
     stream.put8(1);
-    stream.putCharacters(text, 0, text.size(), true);
+    stream.putCharacters(text, true);
 }
 
 void writeFont(BiffStream &stream)
@@ -181,49 +168,69 @@ QVector<qint64> writeGlobals(BiffStream &stream, const Workbook &workbook,
     return offsets;
 }
 
-void writeCell(BiffStream &stream, const Worksheet &sheet, int row, int column,
-               const QVariant &value, const SharedStringTable &strings,
-               const CellFormatTable &formats)
+// One cell record, built whole: this runs once per cell.
+// One cell record, built whole: this runs once per cell.
+void writeCell(BiffStream &stream, const Worksheet &sheet, int row, int column, const Cell &cell,
+               quint16 xf)
 {
-    const CellKind kind = kindOf(value);
-    if (kind == CellKind::Empty)
+    char data[14];
+    qToLittleEndian(quint16(row - 1), data);
+    qToLittleEndian(quint16(column - 1), data + 2);
+    qToLittleEndian(xf, data + 4);
+    switch (cell.kind) {
+    case Cell::Empty:
         return;
-    const quint16 xf = formats.xfIndex(sheet.numberFormat(row, column));
-    const double number = kind == CellKind::Number ? numberOf(value) : 0.0;
-    // Whole numbers of 30 bits fit the four-byte RK form.
-    const bool rk =
-        kind == CellKind::Number && std::fabs(number) < (1 << 29) && number == std::floor(number);
-    stream.beginRecord(kind == CellKind::Text     ? LabelSst
-                       : kind == CellKind::Number ? (rk ? Rk : Number)
-                                                  : BoolErr);
-    stream.put16(quint16(row - 1));
-    stream.put16(quint16(column - 1));
-    stream.put16(xf);
-    switch (kind) {
-    case CellKind::Text:
-        stream.put32(strings.index(cellText(value)));
-        break;
-    case CellKind::Number:
-        if (rk)
-            stream.put32((quint32(qint32(number)) << 2) | 0x2);
-        else
-            stream.putDouble(number);
-        break;
-    case CellKind::Boolean:
-        stream.put8(value.toBool() ? 1 : 0);
-        stream.put8(0);
-        break;
-    case CellKind::Error:
-        stream.put8(NumError);
-        stream.put8(1);
-        break;
-    case CellKind::Empty:
+    case Cell::Text:
+        qToLittleEndian(cell.payload, data + 6);
+        stream.putRecord(LabelSst, data, 10);
+        return;
+    case Cell::Boolean:
+    case Cell::Error:
+        data[6] = cell.kind == Cell::Boolean ? char(cell.payload) : char(NumError);
+        data[7] = cell.kind == Cell::Boolean ? 0 : 1;
+        stream.putRecord(BoolErr, data, 8);
+        return;
+    case Cell::Integer:
+    case Cell::Number:
+    case Cell::Date:
+    case Cell::DateTime:
         break;
     }
-    stream.endRecord();
+    // Whole numbers of 30 bits fit the four-byte RK form.
+    const double number = sheet.number(cell);
+    if (std::fabs(number) < (1 << 29) && number == std::floor(number)) {
+        qToLittleEndian((quint32(qint32(number)) << 2) | 0x2, data + 6);
+        stream.putRecord(Rk, data, 10);
+        return;
+    }
+    quint64 bits = 0;
+    std::memcpy(&bits, &number, sizeof bits);
+    qToLittleEndian(bits, data + 6);
+    stream.putRecord(Number, data, 14);
 }
 
-void writeSheet(BiffStream &stream, const Worksheet &sheet, const SharedStringTable &strings,
+void writeRow(BiffStream &stream, int row, const Cell *cells, int count)
+{
+    int first = 0;
+    while (first < count && cells[first].kind == Cell::Empty)
+        ++first;
+    if (first == count)
+        return;
+    int last = count - 1;
+    while (cells[last].kind == Cell::Empty)
+        --last;
+    char data[16];
+    qToLittleEndian(quint16(row - 1), data);
+    qToLittleEndian(quint16(first), data + 2);
+    qToLittleEndian(quint16(last + 1), data + 4);
+    qToLittleEndian(quint16(0x00FF), data + 6); // default height
+    qToLittleEndian(quint32(0), data + 8);
+    qToLittleEndian(quint16(0x0100), data + 12);
+    qToLittleEndian(CellFormatTable::DefaultXf, data + 14);
+    stream.putRecord(Row, data, 16);
+}
+
+void writeSheet(BiffStream &stream, const Worksheet &sheet, bool active,
                 const CellFormatTable &formats)
 {
     writeBof(stream, 0x0010);
@@ -255,41 +262,27 @@ void writeSheet(BiffStream &stream, const Worksheet &sheet, const SharedStringTa
     stream.put16(0);
     stream.endRecord();
 
+    const SheetFormats xfs(sheet, formats);
     for (int blockStart = 1; blockStart <= sheet.rowCount(); blockStart += RowBlock) {
         const int blockEnd = qMin(blockStart + RowBlock - 1, sheet.rowCount());
+        for (int row = blockStart; row <= blockEnd; ++row)
+            writeRow(stream, row, sheet.rowCells(row), sheet.columnCount());
         for (int row = blockStart; row <= blockEnd; ++row) {
-            const QVector<QVariant> &cells = sheet.rowCells(row);
-            int first = 0;
-            while (first < cells.size() && !cells.at(first).isValid())
-                ++first;
-            if (first == cells.size())
-                continue;
-            int last = cells.size() - 1;
-            while (!cells.at(last).isValid())
-                --last;
-            stream.beginRecord(Row);
-            stream.put16(quint16(row - 1));
-            stream.put16(quint16(first));
-            stream.put16(quint16(last + 1));
-            stream.put16(0x00FF); // default height
-            stream.put16(0);
-            stream.put16(0);
-            stream.put16(0x0100);
-            stream.put16(CellFormatTable::DefaultXf);
-            stream.endRecord();
-        }
-        for (int row = blockStart; row <= blockEnd; ++row) {
-            const QVector<QVariant> &cells = sheet.rowCells(row);
-            for (int column = 1; column <= cells.size(); ++column)
-                writeCell(stream, sheet, row, column, cells.at(column - 1), strings, formats);
+            const Cell *cells = sheet.rowCells(row);
+            for (int column = 1; column <= sheet.columnCount(); ++column) {
+                const Cell &cell = cells[column - 1];
+                if (cell.kind != Cell::Empty)
+                    writeCell(stream, sheet, row, column, cell, xfs.xf(row, column, cell.kind));
+            }
         }
     }
 
     stream.beginRecord(Window2);
-    stream.put16(0x06B6); // grid, headers, zeros, outline shown; selected and displayed
-    stream.put16(0);      // top row
-    stream.put16(0);      // left column
-    stream.put32(0x40);   // automatic grid colour
+    // Grid, headers, zeros and outline shown; the first sheet selected and displayed.
+    stream.put16(active ? 0x06B6 : 0x00B6);
+    stream.put16(0);    // top row
+    stream.put16(0);    // left column
+    stream.put32(0x40); // automatic grid colour
     stream.put16(0);
     stream.put16(0);
     stream.put32(0);
@@ -299,42 +292,46 @@ void writeSheet(BiffStream &stream, const Worksheet &sheet, const SharedStringTa
 
 } // namespace
 
-QByteArray XlsWriter::workbookStream(const Workbook &workbook)
+bool XlsWriter::write(const Workbook &workbook, QIODevice *device)
 {
-    SharedStringTable strings;
     CellFormatTable formats;
+    // The formats that a sheet's ranges or its dates may give a cell.
+    formats.add(QStringLiteral("yyyy-mm-dd"));
+    formats.add(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+    quint32 textCells = 0;
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         const Worksheet &sheet = *workbook.sheet(i);
+        for (const auto &range : sheet.numberFormats())
+            formats.add(range.second);
         for (int row = 1; row <= sheet.rowCount(); ++row) {
-            const QVector<QVariant> &cells = sheet.rowCells(row);
-            for (int column = 1; column <= cells.size(); ++column) {
-                const CellKind kind = kindOf(cells.at(column - 1));
-                if (kind == CellKind::Empty)
-                    continue;
-                formats.add(sheet.numberFormat(row, column));
-                if (kind == CellKind::Text)
-                    strings.add(cellText(cells.at(column - 1)));
-            }
+            const Cell *cells = sheet.rowCells(row);
+            for (int column = 0; column < sheet.columnCount(); ++column)
+                textCells += cells[column].kind == Cell::Text ? 1 : 0;
         }
     }
 
+    CompoundFile file(device, QStringLiteral("Workbook"));
     BiffStream stream;
+    stream.setSink(PieceSize, [&](const QByteArray &piece) { return file.append(piece); });
     const QVector<qint64> sheetOffsets = writeGlobals(stream, workbook, formats);
-    strings.write(stream);
+    workbook.sheet(0)->sharedStrings().write(stream, textCells);
     stream.emptyRecord(Eof);
     for (int i = 0; i < workbook.sheetCount(); ++i) {
-        stream.patch32(sheetOffsets.at(i), quint32(stream.size()));
-        writeSheet(stream, *workbook.sheet(i), strings, formats);
+        const quint32 start = quint32(stream.size());
+        writeSheet(stream, *workbook.sheet(i), i == 0, formats);
+        // A sheet's start goes into its BOUNDSHEET record, which may be on its way already.
+        char offset[4];
+        qToLittleEndian(start, offset);
+        if (sheetOffsets.at(i) >= file.streamSize())
+            stream.patch32(sheetOffsets.at(i), start);
+        else if (!file.patch(sheetOffsets.at(i), QByteArray(offset, sizeof offset)))
+            return false;
     }
-    return stream.data();
+    return stream.flush() && file.finish();
 }
 
 bool XlsWriter::save(const Workbook &workbook, const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!CompoundFile(QStringLiteral("Workbook"), workbookStream(workbook)).write(&file))
-        return false;
-    return file.commit();
+    return SafeFileWriter::write(fileName,
+                                 [&](QIODevice &device) { return write(workbook, &device); });
 }

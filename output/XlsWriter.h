@@ -1,9 +1,9 @@
 // Writes a workbook as an Excel 97-2003 file: BIFF8 records in a compound-file container.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
+class QIODevice;
 class Workbook;
 
 class XlsWriter
@@ -13,6 +13,6 @@ public:
     // when the file cannot be written, and then nothing of it is left behind.
     static bool save(const Workbook &workbook, const QString &fileName);
 
-    // The workbook stream that the container holds.
-    static QByteArray workbookStream(const Workbook &workbook);
+    // Writes the file into a device that allows seeking; false at the first refused write.
+    static bool write(const Workbook &workbook, QIODevice *device);
 };

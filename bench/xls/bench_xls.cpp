@@ -1,4 +1,4 @@
-// Writing a full record table (65,535 readings) as .xls, against python3-xlwt in the same run.
+// Writing the record table as .xls: a full sheet against python3-xlwt, and a million rows.
 #include "DataModel.h"
 #include "DmmData.h"
 #include "TableColumn.h"
@@ -17,26 +17,55 @@
 
 namespace {
 
-constexpr int Rows = 65535;
+constexpr int SheetRows = 65535;
+constexpr int MillionRows = 1000000;
 constexpr int Runs = 5;
 constexpr int BaselineRuns = 3;
 
 const DmmMode voltage(3 << 8, 5, QStringLiteral("DCV"));
+const QStringList titles{"No.", "Date/Time", "Function", "Range", "Value", "Unit"};
 
-// A full record table, as the window holds it.
-void record(DataModel *model)
+// A record table as the window holds it, one reading a second.
+class Table
 {
-    const QDateTime first(QDate(2026, 12, 17), QTime(9, 5, 7));
-    for (int row = 0; row < Rows; ++row) {
-        auto *data = new DmmData(&voltage);
-        data->setDateTime(first.addSecs(row));
-        data->setFunction(QStringLiteral("DCV"));
-        data->setRange(QStringLiteral("20V"));
-        data->setValueText(QString::number(row * 0.001, 'f', 3));
-        data->setUnit(QStringLiteral("V"));
-        model->append(data);
+public:
+    explicit Table(int rows) : descriptors(titles.size())
+    {
+        QList<TableColumn *> columns;
+        for (int i = 0; i < titles.size(); ++i) {
+            descriptors[i].title = titles.at(i);
+            columns << &descriptors[i];
+        }
+        model.reset(new DataModel(columns));
+        // UTC: the same texts, without a time-zone lookup per reading while the table fills.
+        const QDateTime first(QDate(2026, 12, 17), QTime(9, 5, 7), Qt::UTC);
+        for (int row = 0; row < rows; ++row) {
+            auto *data = new DmmData(&voltage);
+            data->setDateTime(first.addSecs(row));
+            data->setFunction(QStringLiteral("DCV"));
+            data->setRange(QStringLiteral("20V"));
+            data->setValueText(QString::number(row * 0.001, 'f', 3));
+            data->setUnit(QStringLiteral("V"));
+            model->append(data);
+        }
     }
-}
+
+    // Milliseconds for one export.
+    qint64 write(const QString &fileName) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        if (WorkbookExport::write(*model, titles, fileName) != WorkbookExport::Result::Saved) {
+            std::printf("error: export failed\n");
+            std::exit(1);
+        }
+        return timer.elapsed();
+    }
+
+private:
+    QVector<TableColumn> descriptors;
+    QScopedPointer<DataModel> model;
+};
 
 double peakRssMb()
 {
@@ -45,58 +74,83 @@ double peakRssMb()
     return usage.ru_maxrss / 1024.0;
 }
 
+double currentRssMb()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    return status.readAll().split(' ').value(1).toDouble() * 4096 / (1024.0 * 1024.0);
+}
+
+// In a process of its own, so that its peak memory is the million-row export's alone.
+int writeMillion(const QString &fileName)
+{
+    const Table table(MillionRows);
+    std::printf("model_rss_mb_1m: %.1f\n", currentRssMb());
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    std::printf("xls_write_ms_1m: %lld\n", table.write(fileName));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    std::printf("xls_cpu_user_ms_1m: %.0f\n", ms(after.ru_utime) - ms(before.ru_utime));
+    std::printf("xls_cpu_system_ms_1m: %.0f\n", ms(after.ru_stime) - ms(before.ru_stime));
+    std::printf("xls_page_faults_1m: %ld\n", after.ru_minflt - before.ru_minflt);
+    std::printf("xls_peak_rss_mb_1m: %.1f\n", peakRssMb());
+    std::printf("xls_file_bytes_1m: %lld\n", QFileInfo(fileName).size());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--million") == 0)
+        return writeMillion(QString::fromLocal8Bit(argv[2]));
+
     QTemporaryDir dir;
     const QString ours = dir.filePath(QStringLiteral("ours.xls"));
-    const QStringList titles{"No.", "Date/Time", "Function", "Range", "Value", "Unit"};
-    QVector<TableColumn> descriptors(titles.size());
-    QList<TableColumn *> columns;
-    for (int i = 0; i < titles.size(); ++i) {
-        descriptors[i].title = titles.at(i);
-        columns << &descriptors[i];
-    }
-    DataModel model(columns);
-    record(&model);
+    {
+        const Table table(SheetRows);
+        QVector<qint64> times;
+        for (int run = 0; run < Runs; ++run)
+            times.append(table.write(ours));
+        std::sort(times.begin(), times.end());
+        const double oursMs = times.at(Runs / 2);
+        std::printf("xls_rows: %d\n", SheetRows);
+        std::printf("xls_write_ms: %.0f\n", oursMs);
+        std::printf("xls_peak_rss_mb: %.1f\n", peakRssMb());
+        std::printf("xls_file_bytes: %lld\n", QFileInfo(ours).size());
+        std::fflush(stdout);
 
-    QVector<qint64> times;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        if (WorkbookExport::write(model, titles, ours) != WorkbookExport::Result::Saved) {
-            std::printf("error: export failed\n");
-            return 1;
+        const QString baseline = dir.filePath(QStringLiteral("xlwt.xls"));
+        QProcess xlwt;
+        xlwt.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(XLWT_BASELINE_SCRIPT), baseline, QString::number(SheetRows),
+                    QString::number(BaselineRuns)});
+        if (!xlwt.waitForFinished(600000) || xlwt.exitCode() != 0) {
+            std::printf("xlwt: not available (%s)\n",
+                        xlwt.readAllStandardError().trimmed().constData());
+        } else {
+            const QByteArray output = xlwt.readAllStandardOutput();
+            std::printf("%s", output.constData());
+            double xlwtMs = 0;
+            for (const QByteArray &line : output.split('\n')) {
+                if (line.startsWith("xlwt_write_ms:"))
+                    xlwtMs = line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+            }
+            std::printf("xlwt_file_bytes: %lld\n", QFileInfo(baseline).size());
+            std::printf("xlwt_vs_ours: %.1f\n", oursMs > 0 ? xlwtMs / oursMs : 0.0);
         }
-        times.append(timer.elapsed());
+        std::fflush(stdout);
     }
-    std::sort(times.begin(), times.end());
-    const double oursMs = times.at(Runs / 2);
-    std::printf("xls_rows: %d\n", Rows);
-    std::printf("xls_write_ms: %.0f\n", oursMs);
-    std::printf("xls_peak_rss_mb: %.1f\n", peakRssMb());
-    std::printf("xls_file_bytes: %lld\n", QFileInfo(ours).size());
 
-    const QString baseline = dir.filePath(QStringLiteral("xlwt.xls"));
-    QProcess xlwt;
-    xlwt.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(XLWT_BASELINE_SCRIPT), baseline, QString::number(Rows),
-                QString::number(BaselineRuns)});
-    if (!xlwt.waitForFinished(600000) || xlwt.exitCode() != 0) {
-        std::printf("xlwt: not available (%s)\n",
-                    xlwt.readAllStandardError().trimmed().constData());
-        return 0;
-    }
-    const QByteArray output = xlwt.readAllStandardOutput();
-    std::printf("%s", output.constData());
-    double xlwtMs = 0;
-    for (const QByteArray &line : output.split('\n')) {
-        if (line.startsWith("xlwt_write_ms:"))
-            xlwtMs = line.mid(line.indexOf(':') + 1).trimmed().toDouble();
-    }
-    std::printf("xlwt_file_bytes: %lld\n", QFileInfo(baseline).size());
-    std::printf("xlwt_vs_ours: %.1f\n", oursMs > 0 ? xlwtMs / oursMs : 0.0);
+    QProcess million;
+    million.setProcessChannelMode(QProcess::ForwardedChannels);
+    million.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--million"), dir.filePath(QStringLiteral("million.xls"))});
+    if (!million.waitForFinished(600000) || million.exitCode() != 0)
+        std::printf("error: the million-row export failed\n");
     return 0;
 }

@@ -41,6 +41,9 @@ private slots:
     void writesTheTable();
     void failureIsReported();
     void cancelWritesNothing();
+    void typedNameGetsTheSuffix_data();
+    void typedNameGetsTheSuffix();
+    void replacingIsAskedForTheCompletedName();
 };
 
 void tst_Export::init()
@@ -99,6 +102,62 @@ void tst_Export::cancelWritesNothing()
     window.findChild<QAction *>("actionExport")->trigger();
     QVERIFY(QDir(dir.path()).isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_Export::typedNameGetsTheSuffix_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("no suffix") << "run"
+                               << "run.xls";
+    QTest::newRow("the filter's suffix") << "run.xls"
+                                         << "run.xls";
+    QTest::newRow("the filter's suffix in capitals") << "run.XLS"
+                                                     << "run.XLS";
+    // A dot inside a name is part of it: "run.2024" is not a file type.
+    QTest::newRow("another suffix") << "run.2024"
+                                    << "run.2024.xls";
+    QTest::newRow("a trailing dot") << "run."
+                                    << "run.xls";
+}
+
+void tst_Export::replacingIsAskedForTheCompletedName()
+{
+    // "run" would write run.xls: replacing that file is asked about before anything is written.
+    Widget window;
+    record({"1.0"});
+    QTemporaryDir dir;
+    QFile old(dir.filePath("run.xls"));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    QString asked;
+    onNextModal("QFileDialog", [&](QWidget *modal) {
+        answerNextMessageBox(&asked, QMessageBox::No);
+        modal->findChild<QLineEdit *>("fileNameEdit")->setText(dir.filePath("run"));
+        static_cast<QDialog *>(modal)->accept();
+        // Not replacing leaves the dialog open: the user cancels it then.
+        static_cast<QDialog *>(modal)->reject();
+    });
+    window.findChild<QAction *>("actionExport")->trigger();
+    QCOMPARE(asked, QStringLiteral("run.xls already exists.\nDo you want to replace it?"));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+}
+
+void tst_Export::typedNameGetsTheSuffix()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    Widget window;
+    record({"1.0"});
+    QTemporaryDir dir;
+    answerNextFileDialog(dir.filePath(typed));
+    QString question;
+    answerNextMessageBox(&question, QMessageBox::No);
+    window.findChild<QAction *>("actionExport")->trigger();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+    QCOMPARE(XlsReader::read(dir.filePath(written)).value("rows").toInt(), 2);
 }
 
 QTEST_MAIN(tst_Export)

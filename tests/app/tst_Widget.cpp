@@ -407,8 +407,12 @@ void tst_Widget::saveImageNamesFiles_data()
     QTest::newRow("dual, base stops at the first dot")
         << true << "run.2024.jpg" << QStringList{"run_1.jpg", "run_2.jpg"};
     QTest::newRow("format follows the suffix") << false << "run.png" << QStringList{"run.png"};
-    QTest::newRow("no suffix writes nothing") << false << "run" << QStringList{};
-    QTest::newRow("dual, no suffix writes nothing") << true << "run" << QStringList{};
+    // A typed name gets the filter's suffix unless it ends in one the image writer knows.
+    QTest::newRow("no suffix gets .jpg") << false << "run" << QStringList{"run.jpg"};
+    QTest::newRow("dual, no suffix gets .jpg")
+        << true << "run" << QStringList{"run_1.jpg", "run_2.jpg"};
+    QTest::newRow("unknown suffix gets .jpg") << false << "a.b" << QStringList{"a.b.jpg"};
+    QTest::newRow("known suffix in capitals kept") << false << "run.PNG" << QStringList{"run.PNG"};
     QTest::newRow("cancelled") << false << "" << QStringList{};
 }
 

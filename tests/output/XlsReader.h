@@ -1,6 +1,7 @@
 // Reads a written .xls file back through python3-xlrd, an independent reader.
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -11,6 +12,9 @@ public:
     // the rows asked for (all when empty: "0,5,9" for some) and the column widths. An
     // empty object when the reader refuses the file.
     static QJsonObject read(const QString &fileName, const QString &rows = QString());
+    // Every sheet: "name", "rows", "values" (a list of row lists), "kinds" (per column the
+    // "type format" pairs found below the header row) and "widths".
+    static QJsonArray readAll(const QString &fileName);
     // The cell's "type", "value" and "format" from such a report.
     static QJsonObject cell(const QJsonObject &report, int row, int column);
 };

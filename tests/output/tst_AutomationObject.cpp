@@ -28,6 +28,8 @@ private slots:
     void failedSaveLeavesNoFile();
     void closeAndQuit();
     void objectsOutliveTheirParents();
+    void addSheet_data();
+    void addSheet();
 
 private:
     AutomationObject *sheet();
@@ -254,6 +256,45 @@ void tst_AutomationObject::objectsOutliveTheirParents()
     worksheet.reset();
     cell->dynamicCall("Value", 42);
     QCOMPARE(cell->dynamicCall("Value"), QVariant(42));
+}
+
+void tst_AutomationObject::addSheet_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("neither: before the first") << "" << QStringList{"Sheet3", "Sheet1", "Sheet2"};
+    QTest::newRow("after the second") << "after" << QStringList{"Sheet1", "Sheet2", "Sheet3"};
+    QTest::newRow("before the second") << "before" << QStringList{"Sheet1", "Sheet3", "Sheet2"};
+}
+
+void tst_AutomationObject::addSheet()
+{
+    QFETCH(QString, where);
+    QFETCH(QStringList, order);
+    Object sheets(workbook->querySubObject("Sheets"));
+    Object second(
+        sheets->querySubObject("Add(QVariant,QVariant)", QVariant(), sheet()->asVariant()));
+    QVERIFY(second);
+    const QVariant anchor = where.isEmpty() ? QVariant() : second->asVariant();
+    Object third(sheets->querySubObject("Add(QVariant,QVariant)",
+                                        where == "before" ? anchor : QVariant(),
+                                        where == "after" ? anchor : QVariant()));
+    QVERIFY(third);
+    Object(third->querySubObject("Cells(int,int)", 1, 1))
+        ->dynamicCall("Value", QStringLiteral("x"));
+
+    // The order shows in the saved file; a new sheet is found by Item at its place.
+    for (int i = 0; i < order.size(); ++i) {
+        Object item(sheets->querySubObject("Item(int)", i + 1));
+        QVERIFY(item);
+        const bool isThird = order.at(i) == QStringLiteral("Sheet3");
+        QCOMPARE(Object(item->querySubObject("Cells(int,int)", 1, 1))->dynamicCall("Value"),
+                 isThird ? QVariant(QStringLiteral("x")) : QVariant());
+    }
+    QVERIFY(!sheets->querySubObject("Item(int)", 4));
+    // An object that is no sheet of this workbook is refused.
+    QVERIFY(!sheets->querySubObject("Add(QVariant,QVariant)", QVariant(), workbook->asVariant()));
 }
 
 QTEST_GUILESS_MAIN(tst_AutomationObject)

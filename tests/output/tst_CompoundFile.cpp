@@ -5,6 +5,7 @@
 #include "XlsReader.h"
 #include "XlsWriter.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -40,17 +41,28 @@ void tst_CompoundFile::fatBoundaries()
     QFETCH(int, fatSectors);
     QFETCH(int, difatSectors);
 
-    // A real workbook stream, lengthened by zeros after its last record.
+    // A real workbook, lengthened by zeros after its last record.
     Workbook workbook;
     workbook.sheet(0)->setValue(2, 3, QStringLiteral("marker"));
-    QByteArray stream = XlsWriter::workbookStream(workbook);
-    stream.append(QByteArray(streamSectors * CompoundFile::SectorSize - stream.size(), '\0'));
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    QVERIFY(XlsWriter::write(workbook, &stream));
+    // The stream as the directory gives its size (padded to the mini stream cutoff).
+    const QByteArray small = stream.data();
+    const quint32 directory = qFromLittleEndian<quint32>(small.constData() + 0x30);
+    const quint32 size = qFromLittleEndian<quint32>(
+        small.constData() + (1 + directory) * CompoundFile::SectorSize + 128 + 120);
+    const QByteArray records = small.mid(CompoundFile::SectorSize, int(size));
 
     QTemporaryDir dir;
     const QString fileName = dir.filePath(QStringLiteral("large.xls"));
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(CompoundFile(QStringLiteral("Workbook"), stream).write(&file));
+    CompoundFile container(&file, QStringLiteral("Workbook"));
+    QVERIFY(container.append(records));
+    QVERIFY(container.append(
+        QByteArray(streamSectors * CompoundFile::SectorSize - container.streamSize(), '\0')));
+    QVERIFY(container.finish());
     file.close();
 
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -95,6 +95,7 @@ private slots:
     void translatedHeader();
     void secondReader();
     void fullSheet();
+    void furtherSheets();
     void cellTypes_data();
     void cellTypes();
     void sharedStrings_data();
@@ -240,10 +241,85 @@ void tst_XlsExport::fullSheet()
     QVERIFY(QFileInfo(fileName).size() > 7 * 1000 * 1000);
     QCOMPARE(headerField(fileName, 0x48), 1u);
 
-    // One more reading would not fit: the range is refused and nothing is written.
+    // One more reading starts a second sheet.
     record(model.data(), 65536);
-    QVERIFY(!exportTable(*model, columns, path("over.xls")));
-    QVERIFY(!QFile::exists(path("over.xls")));
+    QVERIFY(exportTable(*model, columns, path("over.xls")));
+    const QJsonArray sheets = XlsReader::readAll(path("over.xls"));
+    QCOMPARE(sheets.size(), 2);
+    QCOMPARE(sheets.at(1).toObject().value("rows").toInt(), 2);
+}
+
+void tst_XlsExport::furtherSheets()
+{
+    // 200,000 readings: three full sheets and 3,395 rows on the fourth.
+    constexpr int Rows = 200000;
+    constexpr int PerSheet = 65535;
+    record(model.data(), Rows);
+    const QString fileName = path("long.xls");
+    QVERIFY(exportTable(*model, columns, fileName));
+
+    const QJsonArray sheets = XlsReader::readAll(fileName);
+    QCOMPARE(sheets.size(), 4);
+    const QJsonObject kinds = sheets.at(0).toObject().value("kinds").toObject();
+    QCOMPARE(kinds.value("0").toArray(), QJsonArray{"number General"});
+    QCOMPARE(kinds.value("1").toArray(), QJsonArray{"text " + DateTimeFormat});
+    for (const QString column : {"2", "3", "4", "5"})
+        QCOMPARE(kinds.value(column).toArray(), QJsonArray{"text @"});
+    int row = 0;
+    for (int index = 0; index < sheets.size(); ++index) {
+        const QJsonObject sheet = sheets.at(index).toObject();
+        QCOMPARE(sheet.value("name").toString(), QStringLiteral("Sheet%1").arg(index + 1));
+        QCOMPARE(sheet.value("kinds").toObject(), kinds);
+        const QJsonArray values = sheet.value("values").toArray();
+        QCOMPARE(values.size(), 1 + qMin(PerSheet, Rows - row));
+        QCOMPARE(values.at(0).toArray(), QJsonArray::fromStringList({"No.", "Date/Time", "Function",
+                                                                     "Range", "Value", "Unit"}));
+        for (int line = 1; line < values.size(); ++line, ++row) {
+            const QJsonArray cells = values.at(line).toArray();
+            const QJsonArray expected{
+                row + 1.0,      firstReading.addSecs(row).toString(DateTimeFormat),
+                "DCV",          "20V",
+                valueText(row), "V"};
+            if (cells != expected)
+                QFAIL(qPrintable(QStringLiteral("sheet %1, row %2").arg(index + 1).arg(line)));
+        }
+    }
+    QCOMPARE(row, Rows);
+
+    // The second reader finds the same sheets, rows and cells.
+    const void *handle = nullptr;
+    QCOMPARE(freexl_open(fileName.toLocal8Bit().constData(), &handle), FREEXL_OK);
+    unsigned int sheetCount = 0;
+    QCOMPARE(freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount), FREEXL_OK);
+    QCOMPARE(sheetCount, 4u);
+    row = 0;
+    for (unsigned short index = 0; index < sheetCount; ++index) {
+        QCOMPARE(freexl_select_active_worksheet(handle, index), FREEXL_OK);
+        const char *name = nullptr;
+        QCOMPARE(freexl_get_worksheet_name(handle, index, &name), FREEXL_OK);
+        QCOMPARE(QString::fromUtf8(name), QStringLiteral("Sheet%1").arg(index + 1));
+        unsigned int rows = 0;
+        unsigned short columnCount = 0;
+        QCOMPARE(freexl_worksheet_dimensions(handle, &rows, &columnCount), FREEXL_OK);
+        QCOMPARE(int(rows), 1 + qMin(PerSheet, Rows - row));
+        QCOMPARE(columnCount, static_cast<unsigned short>(6));
+        for (unsigned int line = 1; line < rows; ++line, ++row) {
+            FreeXL_CellValue number;
+            FreeXL_CellValue dateTime;
+            FreeXL_CellValue value;
+            const bool read = freexl_get_cell_value(handle, line, 0, &number) == FREEXL_OK &&
+                              freexl_get_cell_value(handle, line, 1, &dateTime) == FREEXL_OK &&
+                              freexl_get_cell_value(handle, line, 4, &value) == FREEXL_OK;
+            if (!read || number.type != FREEXL_CELL_INT || number.value.int_value != row + 1 ||
+                QString::fromUtf8(dateTime.value.text_value) !=
+                    firstReading.addSecs(row).toString(DateTimeFormat) ||
+                QString::fromUtf8(value.value.text_value) != valueText(row))
+                QFAIL(qPrintable(
+                    QStringLiteral("freexl: sheet %1, row %2").arg(index + 1).arg(line)));
+        }
+    }
+    freexl_close(handle);
+    QCOMPARE(row, Rows);
 }
 
 void tst_XlsExport::cellTypes_data()

@@ -1,0 +1,52 @@
+// The save-file dialog of the export and image actions.
+#include "SaveFileDialog.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+
+SaveFileDialog::SaveFileDialog(QWidget *parent, const QString &caption, const QString &filter,
+                               const QString &suffix, const QStringList &keptSuffixes)
+    : QFileDialog(parent, caption, QString(), filter), suffix(suffix), keptSuffixes(keptSuffixes)
+{
+    setAcceptMode(AcceptSave);
+    // Covers a name without any dot in the platform's own dialog too.
+    setDefaultSuffix(suffix);
+}
+
+QString SaveFileDialog::getSaveFileName(QWidget *parent, const QString &caption,
+                                        const QString &filter, const QString &suffix,
+                                        const QStringList &keptSuffixes)
+{
+    SaveFileDialog dialog(parent, caption, filter, suffix, keptSuffixes);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString name = dialog.selectedFiles().constFirst();
+    return name.isEmpty() ? name : withSuffix(name, suffix, keptSuffixes);
+}
+
+QString SaveFileDialog::withSuffix(const QString &name, const QString &suffix,
+                                   const QStringList &keptSuffixes)
+{
+    const QString fileName = QFileInfo(name).fileName();
+    if (fileName.isEmpty())
+        return name;
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && keptSuffixes.contains(fileName.mid(dot + 1).toLower()))
+        return name;
+    return name.endsWith(QLatin1Char('.')) ? name + suffix : name + QLatin1Char('.') + suffix;
+}
+
+void SaveFileDialog::accept()
+{
+    // The name is completed before the dialog checks it, so that replacing an existing file
+    // of the completed name is asked about as usual.
+    auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (edit && !edit->text().trimmed().isEmpty()) {
+        const QString typed = edit->text().trimmed();
+        const QString completed = withSuffix(typed, suffix, keptSuffixes);
+        const QFileInfo target(QFileInfo(typed).isAbsolute() ? typed : directory().filePath(typed));
+        if (completed != typed && !target.isDir())
+            edit->setText(completed);
+    }
+    QFileDialog::accept();
+}

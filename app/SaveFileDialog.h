@@ -1,0 +1,31 @@
+// The save-file dialog of the export and image actions: a typed name gets the filter's suffix.
+#pragma once
+
+#include <QFileDialog>
+#include <QStringList>
+
+class SaveFileDialog : public QFileDialog
+{
+    Q_OBJECT
+
+public:
+    // suffix (without its dot) is added to a name that does not end in one of keptSuffixes
+    // (lower case, compared without regard to case).
+    SaveFileDialog(QWidget *parent, const QString &caption, const QString &filter,
+                   const QString &suffix, const QStringList &keptSuffixes);
+
+    // The chosen name with its suffix, or an empty name when the user cancelled.
+    static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                   const QString &suffix, const QStringList &keptSuffixes);
+
+    // "run" and "run.2024" become "run.xls" and "run.2024.xls"; "run.xls" and "run.XLS" stay.
+    static QString withSuffix(const QString &name, const QString &suffix,
+                              const QStringList &keptSuffixes);
+
+public slots:
+    void accept() override;
+
+private:
+    QString suffix;
+    QStringList keptSuffixes;
+};

@@ -1,0 +1,44 @@
+// A small tmpfs mounted for one test and filled to the last block.
+#include "FullFileSystem.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <unistd.h>
+
+FullFileSystem::FullFileSystem(int kilobytes)
+{
+    if (geteuid() != 0) {
+        why = QStringLiteral("mounting a tmpfs needs root; the suite runs as root in CI");
+        return;
+    }
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                 QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"), path()});
+    mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit &&
+              mount.exitCode() == 0;
+    if (!mounted)
+        why = QStringLiteral("mount refused a tmpfs (a container without the right to mount?): ") +
+              QString::fromLocal8Bit(mount.readAllStandardError().trimmed());
+}
+
+FullFileSystem::~FullFileSystem()
+{
+    if (mounted)
+        QProcess::execute(QStringLiteral("umount"), {path()});
+}
+
+bool FullFileSystem::fill()
+{
+    QFile fill(filePath(QStringLiteral("fill")));
+    if (!fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(4096, 'x');
+    while (fill.write(block) == block.size()) {
+    }
+    // The last partial block too.
+    while (fill.write(block.constData(), 1) == 1) {
+    }
+    return true;
+}

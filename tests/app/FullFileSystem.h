@@ -1,0 +1,26 @@
+// A small tmpfs mounted for one test and filled to the last block: a really full disk.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+class FullFileSystem
+{
+public:
+    explicit FullFileSystem(int kilobytes = 256);
+    ~FullFileSystem();
+
+    // False when it could not be mounted; reason() says why.
+    bool isMounted() const { return mounted; }
+    QString reason() const { return why; }
+    QString path() const { return mountPoint.path(); }
+    QString filePath(const QString &name) const { return mountPoint.filePath(name); }
+
+    // Takes every free block with the file "fill"; true when the disk is then full.
+    bool fill();
+
+private:
+    QTemporaryDir mountPoint;
+    bool mounted = false;
+    QString why;
+};

@@ -1,0 +1,151 @@
+// Saving onto a really full file system: the workbook export and the chart image through the
+// window leave the old file as it was and nothing partial beside it.
+#include "DMMChart.h"
+#include "DmmData.h"
+#include "FakeMeterControl.h"
+#include "FullFileSystem.h"
+#include "IMyDmm.h"
+#include "TestSupport.h"
+#include "Widget.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const DmmMode voltage(3 << 8, 5, QStringLiteral("DCV"));
+
+void record(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto *data = new DmmData(&voltage);
+        data->setDateTime(QDateTime(QDate(2026, 12, 17), QTime(8, 30, i % 60)));
+        data->setFunction(QStringLiteral("DC V"));
+        data->setRange(QStringLiteral("6V"));
+        data->setValueText(QString::number(i * 0.001, 'f', 3));
+        data->setUnit(QStringLiteral("V"));
+        fake()->emitDisplay(data);
+    }
+}
+
+QByteArray contents(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Triggers the action and answers its file dialog with name. Every message box on the way is
+// answered and its text kept in messages: replacing an existing file with Yes, the export's
+// question with No.
+void saveAs(Widget &window, const char *action, const QString &name, QStringList *messages)
+{
+    answerNextFileDialog(name);
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [messages] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        *messages << box->text();
+        const bool replace = box->text().contains(QLatin1String("already exists"));
+        QAbstractButton *button = box->button(replace ? QMessageBox::Yes : QMessageBox::No);
+        (button ? button : box->button(QMessageBox::Ok))->click();
+    });
+    boxes.start(10);
+    window.findChild<QAction *>(action)->trigger();
+}
+
+} // namespace
+
+class tst_FullDisk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void keepsTheOldFile_data();
+    void keepsTheOldFile();
+};
+
+void tst_FullDisk::init()
+{
+    fake()->reset();
+    qobject_cast<IMyDmm *>(fakeRoot())->setInfinite(true);
+}
+
+void tst_FullDisk::keepsTheOldFile_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("failure");
+
+    const QString failed = QStringLiteral("The datas is exported failed.");
+    QTest::newRow("workbook") << QByteArray("actionExport") << "run.xls" << false
+                              << QStringList{"run.xls"} << failed;
+    QTest::newRow("chart image") << QByteArray("actionSaveImage") << "chart.jpg" << false
+                                 << QStringList{"chart.jpg"} << QString();
+    QTest::newRow("both chart images") << QByteArray("actionSaveImage") << "chart.jpg" << true
+                                       << QStringList{"chart_1.jpg", "chart_2.jpg"} << QString();
+}
+
+void tst_FullDisk::keepsTheOldFile()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(QString, name);
+    QFETCH(bool, dual);
+    QFETCH(QStringList, files);
+    QFETCH(QString, failure);
+
+    FullFileSystem disk(1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.reason()));
+    Widget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    record(50);
+    // After the readings, which show the second chart only for dual-display readings.
+    window.findChild<DMMChart *>("chart2")->setVisible(dual);
+    QCoreApplication::processEvents();
+
+    // A good file first, while there is room.
+    QStringList messages;
+    saveAs(window, action.constData(), disk.filePath(name), &messages);
+    QMap<QString, QByteArray> before;
+    for (const QString &file : files) {
+        before.insert(file, contents(disk.filePath(file)));
+        QVERIFY2(!before.value(file).isEmpty(), qPrintable(file));
+    }
+
+    // Different contents, a full disk, and the same name again.
+    record(100);
+    window.findChild<DMMChart *>("chart2")->setVisible(dual);
+    window.repaint();
+    QCoreApplication::processEvents();
+    QVERIFY(disk.fill());
+    messages.clear();
+    saveAs(window, action.constData(), disk.filePath(name), &messages);
+
+    // Replacing the chosen file is asked about (in dual display the chosen name itself is
+    // never written); then the export reports its failure, the image nothing.
+    QStringList expected;
+    if (files.contains(name))
+        expected << QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name);
+    if (!failure.isEmpty())
+        expected << failure;
+    QCOMPARE(messages, expected);
+    for (const QString &file : files)
+        QCOMPARE(contents(disk.filePath(file)), before.value(file));
+    // Nothing partial and no temporary file beside them.
+    QStringList remaining = files + QStringList{"fill"};
+    remaining.sort();
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), remaining);
+}
+
+QTEST_MAIN(tst_FullDisk)
+#include "tst_FullDisk.moc"
