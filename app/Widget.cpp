@@ -11,6 +11,7 @@
 #include "IDmm.h"
 #include "IMyDmm.h"
 #include "ISerialDevice.h"
+#include "MeterPlugins.h"
 #include "OptionDialog.h"
 #include "SettingsReader.h"
 #include "TableColumn.h"
@@ -28,7 +29,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QPluginLoader>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
@@ -38,16 +38,6 @@
 #include <QXmlStreamWriter>
 
 namespace {
-
-// A plug-in file qualifies by the platform's shared-library suffix alone; a versioned
-// name such as libx.so.1 does not.
-#if defined(Q_OS_WIN)
-const QLatin1String pluginSuffix("dll");
-#elif defined(Q_OS_MACOS)
-const QLatin1String pluginSuffix("dylib");
-#else
-const QLatin1String pluginSuffix("so");
-#endif
 
 QString boolText(bool on)
 {
@@ -145,27 +135,12 @@ void Widget::initObj()
 
 bool Widget::loadPlugins()
 {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cd(QStringLiteral("Lib"));
-    const QFileInfoList entries = dir.entryInfoList();
-    for (const QFileInfo &entry : entries) {
-        if (!entry.isFile() || entry.suffix().toLower() != pluginSuffix)
-            continue;
-        // The loader is discarded but the plug-in stays loaded for the life of the process.
-        QPluginLoader loader(entry.absoluteFilePath());
-        QObject *root = loader.instance();
-        if (!root)
-            continue;
-        if (auto *found = qobject_cast<ISerialDevice *>(root))
-            serialDevice = found;
-        if (auto *found = qobject_cast<ICP2110 *>(root))
-            cp2110 = found;
-        if (auto *found = qobject_cast<IDmm *>(root))
-            dmm = found;
-        if (auto *found = qobject_cast<IMyDmm *>(root))
-            myDmm = found;
-    }
-    return serialDevice && cp2110 && dmm && myDmm;
+    const MeterPlugins found = MeterPlugins::load(QCoreApplication::applicationDirPath());
+    serialDevice = found.serialDevice;
+    cp2110 = found.cp2110;
+    dmm = found.dmm;
+    myDmm = found.myDmm;
+    return found.complete();
 }
 
 void Widget::initConnec()
