@@ -11,6 +11,7 @@
 #include "IDmm.h"
 #include "IMyDmm.h"
 #include "ISerialDevice.h"
+#include "MeterCommand.h"
 #include "MeterPlugins.h"
 #include "OptionDialog.h"
 #include "SettingsReader.h"
@@ -120,10 +121,17 @@ void Widget::initObj()
     }
 
     const QList<QPair<QAction *, int>> commands = {
-        {ui->actionRangeManual, 0x46}, {ui->actionRangeAuto, 0x47},  {ui->actionRel, 0x48},
-        {ui->actionHz, 0x49},          {ui->actionHold, 0x4A},       {ui->actionLight, 0x4B},
-        {ui->actionSelect, 0x4C},      {ui->actionPeak, 0x4D},       {ui->actionExitPeak, 0x4E},
-        {ui->actionMaxMin, 0x41},      {ui->actionExitMaxMin, 0x42},
+        {ui->actionRangeManual, MeterCommand::RangeManual},
+        {ui->actionRangeAuto, MeterCommand::RangeAuto},
+        {ui->actionRel, MeterCommand::Rel},
+        {ui->actionHz, MeterCommand::Hz},
+        {ui->actionHold, MeterCommand::Hold},
+        {ui->actionLight, MeterCommand::Light},
+        {ui->actionSelect, MeterCommand::Select},
+        {ui->actionPeak, MeterCommand::Peak},
+        {ui->actionExitPeak, MeterCommand::ExitPeak},
+        {ui->actionMaxMin, MeterCommand::MaxMin},
+        {ui->actionExitMaxMin, MeterCommand::ExitMaxMin},
     };
     auto *group = new QActionGroup(this);
     for (const auto &command : commands) {

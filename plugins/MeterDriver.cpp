@@ -2,7 +2,7 @@
 #include "MeterDriver.h"
 
 #include "BridgePort.h"
-#include "VirtualMeter.h"
+#include "MeterCommand.h"
 
 bool MeterDriver::open(ISerialDevice *device)
 {
@@ -24,5 +24,5 @@ void MeterDriver::sendCommand(const QByteArray &command)
 
 void MeterDriver::runTest()
 {
-    m_link.sendCommand(VirtualMeter::DisplayTestKey);
+    m_link.sendCommand(MeterCommand::DisplayTest);
 }

@@ -1,6 +1,7 @@
 // A model of the meter's firmware: measures a simulated input and answers the remote keys.
 #include "VirtualMeter.h"
 
+#include "MeterCommand.h"
 #include "MeterFunction.h"
 
 #include <cmath>
@@ -144,7 +145,7 @@ void VirtualMeter::press(quint8 key)
     // The dual display shows two measurements at once; keys that act on one value wait.
     const bool single = current.coupling() != MeterFunction::Alternating;
     switch (key) {
-    case RangeManualKey:
+    case MeterCommand::RangeManual:
         if (!current.hasAutoRange() || m_recording != NoRecording)
             break;
         if (m_autoRange)
@@ -152,17 +153,17 @@ void VirtualMeter::press(quint8 key)
         else
             m_range = (m_range + 1) % current.ranges().size();
         break;
-    case RangeAutoKey:
+    case MeterCommand::RangeAuto:
         if (m_recording == NoRecording)
             m_autoRange = true;
         break;
-    case RelKey:
+    case MeterCommand::Rel:
         if (!single)
             break;
         m_relative = !m_relative;
         m_offset = m_relative && std::isfinite(m_lastValue) ? m_lastValue : 0.0;
         break;
-    case HzKey: {
+    case MeterCommand::Hz: {
         const int frequency = MeterFunction::all().indexOf(MeterFunction::find(9));
         const int duty = MeterFunction::all().indexOf(MeterFunction::find(10));
         if (m_function == frequency)
@@ -171,33 +172,33 @@ void VirtualMeter::press(quint8 key)
             selectFunction(frequency);
         break;
     }
-    case HoldKey:
+    case MeterCommand::Hold:
         m_hold = !m_hold;
         break;
-    case LightKey:
+    case MeterCommand::Light:
         m_backlight = !m_backlight;
         break;
-    case SelectKey: {
+    case MeterCommand::Select: {
         // Duty cycle, the last function, is reached through the Hz key only.
         const int count = MeterFunction::all().size() - 1;
         selectFunction(m_function >= count - 1 ? 0 : m_function + 1);
         break;
     }
-    case PeakKey:
+    case MeterCommand::Peak:
         if (single)
             startRecording(PeakRecording);
         break;
-    case ExitPeakKey:
+    case MeterCommand::ExitPeak:
         stopRecording(PeakRecording);
         break;
-    case MaxMinKey:
+    case MeterCommand::MaxMin:
         if (single)
             startRecording(MaxMinRecording);
         break;
-    case ExitMaxMinKey:
+    case MeterCommand::ExitMaxMin:
         stopRecording(MaxMinRecording);
         break;
-    case DisplayTestKey:
+    case MeterCommand::DisplayTest:
         m_testPending = true;
         break;
     default:

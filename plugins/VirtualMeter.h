@@ -13,21 +13,6 @@ struct MeterRange;
 class VirtualMeter
 {
 public:
-    // The host's one-byte key codes, and the display test of this meter's own protocol.
-    enum Key : quint8 {
-        MaxMinKey = 0x41,
-        ExitMaxMinKey = 0x42,
-        RangeManualKey = 0x46,
-        RangeAutoKey = 0x47,
-        RelKey = 0x48,
-        HzKey = 0x49,
-        HoldKey = 0x4A,
-        LightKey = 0x4B,
-        SelectKey = 0x4C,
-        PeakKey = 0x4D,
-        ExitPeakKey = 0x4E,
-        DisplayTestKey = 0x54,
-    };
     static constexpr int FrameIntervalMs = 100;
 
     explicit VirtualMeter(quint32 seed = 1);

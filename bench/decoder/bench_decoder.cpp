@@ -1,5 +1,6 @@
 // Decoder throughput against the bridge's line rate, and heap bytes per emitted reading.
 #include "DmmData.h"
+#include "MeterCommand.h"
 #include "ReadingBuilder.h"
 #include "ReadingDecoder.h"
 #include "VirtualMeter.h"
@@ -31,7 +32,7 @@ QByteArray meterStream(QList<MeterReading> *readings)
             readings->append(reading);
             stream += FrameCodec::frame(FrameCodec::Reading, reading.toPayload());
         }
-        meter.press(VirtualMeter::SelectKey);
+        meter.press(MeterCommand::Select);
     }
     return stream;
 }

@@ -3,6 +3,7 @@
 #include "DmmData.h"
 #include "FakeMeterControl.h"
 #include "IMyDmm.h"
+#include "MeterCommand.h"
 #include "SettingsReader.h"
 #include "TestSupport.h"
 #include "Widget.h"
@@ -341,36 +342,25 @@ void tst_Widget::failedSaveWarnsAndStillCloses()
 void tst_Widget::commandActionsSendTheirByte_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("byte");
+    QTest::addColumn<int>("byte");
 
-    QTest::newRow("range manual") << "actionRangeManual"
-                                  << "46";
-    QTest::newRow("range auto") << "actionRangeAuto"
-                                << "47";
-    QTest::newRow("rel") << "actionRel"
-                         << "48";
-    QTest::newRow("hz") << "actionHz"
-                        << "49";
-    QTest::newRow("hold") << "actionHold"
-                          << "4a";
-    QTest::newRow("light") << "actionLight"
-                           << "4b";
-    QTest::newRow("select") << "actionSelect"
-                            << "4c";
-    QTest::newRow("peak") << "actionPeak"
-                          << "4d";
-    QTest::newRow("exit peak") << "actionExitPeak"
-                               << "4e";
-    QTest::newRow("max/min") << "actionMaxMin"
-                             << "41";
-    QTest::newRow("exit max/min") << "actionExitMaxMin"
-                                  << "42";
+    QTest::newRow("range manual") << "actionRangeManual" << int(MeterCommand::RangeManual);
+    QTest::newRow("range auto") << "actionRangeAuto" << int(MeterCommand::RangeAuto);
+    QTest::newRow("rel") << "actionRel" << int(MeterCommand::Rel);
+    QTest::newRow("hz") << "actionHz" << int(MeterCommand::Hz);
+    QTest::newRow("hold") << "actionHold" << int(MeterCommand::Hold);
+    QTest::newRow("light") << "actionLight" << int(MeterCommand::Light);
+    QTest::newRow("select") << "actionSelect" << int(MeterCommand::Select);
+    QTest::newRow("peak") << "actionPeak" << int(MeterCommand::Peak);
+    QTest::newRow("exit peak") << "actionExitPeak" << int(MeterCommand::ExitPeak);
+    QTest::newRow("max/min") << "actionMaxMin" << int(MeterCommand::MaxMin);
+    QTest::newRow("exit max/min") << "actionExitMaxMin" << int(MeterCommand::ExitMaxMin);
 }
 
 void tst_Widget::commandActionsSendTheirByte()
 {
     QFETCH(QString, action);
-    QFETCH(QString, byte);
+    QFETCH(int, byte);
 
     Widget window;
     fake()->reset();
@@ -379,7 +369,7 @@ void tst_Widget::commandActionsSendTheirByte()
     QVERIFY(command->isEnabled());
     command->trigger();
     command->trigger();
-    const QString sent = "sendCommand(" + byte + ")";
+    const QString sent = "sendCommand(" + QString::number(byte, 16) + ")";
     QCOMPARE(fake()->calls(), (QStringList{sent, sent}));
 }
 

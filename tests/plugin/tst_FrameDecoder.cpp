@@ -1,5 +1,6 @@
 // The meter frame codec: round trips, resynchronisation, checksums and chunked input.
 #include "FrameCodec.h"
+#include "MeterCommand.h"
 #include "MeterFunction.h"
 #include "ReadingDecoder.h"
 
@@ -135,7 +136,8 @@ void tst_FrameDecoder::resynchronises_data()
     QTest::newRow("frame inside a frame") << a.left(12) + b + a.mid(12) << 1 << 1 << 0;
     QTest::newRow("bad checksum, then a frame") << corrupt + b << 1 << 1 << 0;
     QTest::newRow("impossible length, then a frame") << tooLong + b << 1 << 0 << 1;
-    QTest::newRow("command frame is not a reading") << FrameCodec::command(0x4C) + a << 1 << 0 << 0;
+    QTest::newRow("command frame is not a reading")
+        << FrameCodec::command(MeterCommand::Select) + a << 1 << 0 << 0;
 }
 
 void tst_FrameDecoder::resynchronises()

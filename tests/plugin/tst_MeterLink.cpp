@@ -1,6 +1,7 @@
 // The plug-in's four interfaces over the virtual meter: link life, readings and commands.
 #include "DmmData.h"
 #include "EmulatedBridge.h"
+#include "MeterCommand.h"
 #include "MeterPlugin.h"
 
 #include <QtTest>
@@ -217,11 +218,11 @@ void tst_MeterLink::commandRoundTrip()
     QVERIFY(probe.waitForReadings(1));
     QCOMPARE(probe.last()->mode()->functionCode(), 1);
 
-    plugin.sendCommand(QByteArray(1, char(0x4C))); // select
+    plugin.sendCommand(QByteArray(1, char(MeterCommand::Select)));
     QVERIFY(QTest::qWaitFor([&] { return probe.last()->mode()->functionCode() == 2; }, 10000));
     QCOMPARE(probe.last()->acDc(), QStringLiteral("AC"));
 
-    plugin.sendCommand(QByteArray(1, char(0x4A))); // hold
+    plugin.sendCommand(QByteArray(1, char(MeterCommand::Hold)));
     QVERIFY(QTest::qWaitFor([&] { return probe.last()->hold(); }, 10000));
     plugin.close();
 }
@@ -230,7 +231,7 @@ void tst_MeterLink::commandsWithoutLinkAreDropped()
 {
     MeterPlugin plugin(false);
     LinkProbe probe(&plugin.link());
-    plugin.sendCommand(QByteArray(1, char(0x4C)));
+    plugin.sendCommand(QByteArray(1, char(MeterCommand::Select)));
     plugin.runTest();
     QVERIFY(openVirtualMeter(plugin, 0));
     QVERIFY(probe.waitForReadings(3));
@@ -283,7 +284,7 @@ void tst_MeterLink::deviceVanishesMidStream()
     QCOMPARE(probe.messages.size(), 1);
     QCOMPARE(probe.events.count("closed"), 1);
     link.close();
-    link.sendCommand(0x4C);
+    link.sendCommand(MeterCommand::Select);
     QTest::qWait(50);
     QCOMPARE(probe.events.count("closed"), 1);
 }

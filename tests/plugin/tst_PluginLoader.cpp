@@ -4,6 +4,7 @@
 #include "IDmm.h"
 #include "IMyDmm.h"
 #include "ISerialDevice.h"
+#include "MeterCommand.h"
 
 #include <QPluginLoader>
 #include <QtTest>
@@ -86,7 +87,7 @@ void tst_PluginLoader::hostSequence()
     cp2110->selectDevice(devices.last());
     QVERIFY(dmm->open(port));
     QVERIFY(QTest::qWaitFor([&] { return host.opened == 1 && host.readings >= 2; }, 10000));
-    myDmm->sendCommand(QByteArray(1, char(0x4C)));
+    myDmm->sendCommand(QByteArray(1, char(MeterCommand::Select)));
     QVERIFY(QTest::qWaitFor([&] { return host.lastFunction == 2; }, 10000));
 
     dmm->close();

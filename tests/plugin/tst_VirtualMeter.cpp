@@ -1,5 +1,6 @@
 // The virtual meter's firmware model: readings for every function and the remote keys.
 #include "FrameCodec.h"
+#include "MeterCommand.h"
 #include "MeterFunction.h"
 #include "ReadingBuilder.h"
 #include "ReadingDecoder.h"
@@ -9,6 +10,14 @@
 #include <memory>
 
 namespace {
+
+QByteArray keys(std::initializer_list<MeterCommand::Code> codes)
+{
+    QByteArray bytes;
+    for (MeterCommand::Code code : codes)
+        bytes.append(char(code));
+    return bytes;
+}
 
 // Drives a meter frame by frame on its own clock, through the real codec both ways.
 class MeterBench
@@ -35,10 +44,11 @@ public:
             m_meter.receive(frame.constData(), frame.size());
         }
     }
+    void press(MeterCommand::Code key) { press(QByteArray(1, char(key))); }
     void selectCode(quint8 code)
     {
         for (int i = 0; i < MeterFunction::all().size() && next().function != code; ++i)
-            press("L");
+            press(MeterCommand::Select);
     }
     static QString textOf(const MeterReading &reading)
     {
@@ -80,7 +90,7 @@ void tst_VirtualMeter::selectCyclesEveryFunction()
     QList<int> seen;
     for (int i = 0; i < MeterFunction::all().size() - 1; ++i) {
         seen.append(meter.next().function);
-        meter.press("L");
+        meter.press(MeterCommand::Select);
     }
     QCOMPARE(int(meter.next().function), seen.first());
     std::sort(seen.begin(), seen.end());
@@ -106,7 +116,7 @@ void tst_VirtualMeter::everyFunctionReadsPlausibly()
             QCOMPARE(later.range, first.range);
             QVERIFY(qAbs(later.value() - first.value()) < 0.01 * qAbs(first.value()));
         }
-        meter.press("L");
+        meter.press(MeterCommand::Select);
     }
 }
 
@@ -126,28 +136,41 @@ void tst_VirtualMeter::keysSetAndClearAnnunciators_data()
     QTest::addColumn<QByteArray>("keys");
     QTest::addColumn<int>("set");
     QTest::addColumn<int>("clear");
-    QTest::newRow("hold") << QByteArray("J") << int(MeterReading::Hold) << 0;
-    QTest::newRow("hold twice") << QByteArray("JJ") << 0 << int(MeterReading::Hold);
-    QTest::newRow("rel") << QByteArray("H") << int(MeterReading::Relative) << 0;
-    QTest::newRow("rel twice") << QByteArray("HH") << 0 << int(MeterReading::Relative);
-    QTest::newRow("light") << QByteArray("K") << int(MeterReading::Backlight) << 0;
-    QTest::newRow("light twice") << QByteArray("KK") << 0 << int(MeterReading::Backlight);
-    QTest::newRow("manual range") << QByteArray("F") << int(MeterReading::ManualRange) << 0;
-    QTest::newRow("auto range") << QByteArray("FG") << 0 << int(MeterReading::ManualRange);
-    QTest::newRow("max") << QByteArray("A") << int(MeterReading::Max | MeterReading::ManualRange)
+    QTest::newRow("hold") << keys({MeterCommand::Hold}) << int(MeterReading::Hold) << 0;
+    QTest::newRow("hold twice") << keys({MeterCommand::Hold, MeterCommand::Hold}) << 0
+                                << int(MeterReading::Hold);
+    QTest::newRow("rel") << keys({MeterCommand::Rel}) << int(MeterReading::Relative) << 0;
+    QTest::newRow("rel twice") << keys({MeterCommand::Rel, MeterCommand::Rel}) << 0
+                               << int(MeterReading::Relative);
+    QTest::newRow("light") << keys({MeterCommand::Light}) << int(MeterReading::Backlight) << 0;
+    QTest::newRow("light twice") << keys({MeterCommand::Light, MeterCommand::Light}) << 0
+                                 << int(MeterReading::Backlight);
+    QTest::newRow("manual range") << keys({MeterCommand::RangeManual})
+                                  << int(MeterReading::ManualRange) << 0;
+    QTest::newRow("auto range") << keys({MeterCommand::RangeManual, MeterCommand::RangeAuto}) << 0
+                                << int(MeterReading::ManualRange);
+    QTest::newRow("max") << keys({MeterCommand::MaxMin})
+                         << int(MeterReading::Max | MeterReading::ManualRange)
                          << int(MeterReading::Min | MeterReading::Peak);
-    QTest::newRow("min") << QByteArray("AA") << int(MeterReading::Min) << int(MeterReading::Max);
-    QTest::newRow("max/min left") << QByteArray("AAB") << 0
-                                  << int(MeterReading::Max | MeterReading::Min);
-    QTest::newRow("peak max") << QByteArray("M") << int(MeterReading::Peak | MeterReading::Max)
+    QTest::newRow("min") << keys({MeterCommand::MaxMin, MeterCommand::MaxMin})
+                         << int(MeterReading::Min) << int(MeterReading::Max);
+    QTest::newRow("max/min left") << keys({MeterCommand::MaxMin, MeterCommand::MaxMin,
+                                           MeterCommand::ExitMaxMin})
+                                  << 0 << int(MeterReading::Max | MeterReading::Min);
+    QTest::newRow("peak max") << keys({MeterCommand::Peak})
+                              << int(MeterReading::Peak | MeterReading::Max)
                               << int(MeterReading::Min);
-    QTest::newRow("peak min") << QByteArray("MM") << int(MeterReading::Peak | MeterReading::Min)
+    QTest::newRow("peak min") << keys({MeterCommand::Peak, MeterCommand::Peak})
+                              << int(MeterReading::Peak | MeterReading::Min)
                               << int(MeterReading::Max);
-    QTest::newRow("peak left") << QByteArray("MMN") << 0 << int(MeterReading::Peak);
-    QTest::newRow("exit peak leaves max/min") << QByteArray("AN") << int(MeterReading::Max) << 0;
+    QTest::newRow("peak left") << keys({MeterCommand::Peak, MeterCommand::Peak,
+                                        MeterCommand::ExitPeak})
+                               << 0 << int(MeterReading::Peak);
+    QTest::newRow("exit peak leaves max/min")
+        << keys({MeterCommand::MaxMin, MeterCommand::ExitPeak}) << int(MeterReading::Max) << 0;
     QTest::newRow("select resets")
-        << QByteArray("JHAL") << 0
-        << int(MeterReading::Hold | MeterReading::Relative | MeterReading::Max);
+        << keys({MeterCommand::Hold, MeterCommand::Rel, MeterCommand::MaxMin, MeterCommand::Select})
+        << 0 << int(MeterReading::Hold | MeterReading::Relative | MeterReading::Max);
 }
 
 void tst_VirtualMeter::keysSetAndClearAnnunciators()
@@ -168,18 +191,20 @@ void tst_VirtualMeter::manualRangeStepsAndAutoReturns()
     MeterBench meter; // 5 V on DC volts
     const MeterReading automatic = meter.next();
     QCOMPARE(MeterFunction::find(1)->ranges().at(automatic.range).text, QStringLiteral("6V"));
-    meter.press("F");
+    meter.press(MeterCommand::RangeManual);
     QCOMPARE(meter.next().range, automatic.range);
-    meter.press("F");
+    meter.press(MeterCommand::RangeManual);
     const MeterReading stepped = meter.next();
     QCOMPARE(int(stepped.range), automatic.range + 1);
     QVERIFY(qAbs(stepped.value() - 5.0) < 0.1);
-    meter.press("FFF"); // past the top range, round to the lowest: 5 V overloads 600 mV
+    meter.press(keys({MeterCommand::RangeManual, MeterCommand::RangeManual,
+                      MeterCommand::RangeManual})); // past the top range, round to the lowest: 5 V
+                                                    // overloads 600 mV
     const MeterReading lowest = meter.next();
     QCOMPARE(int(lowest.range), 0);
     QVERIFY(lowest.has(MeterReading::Overload));
     QCOMPARE(MeterBench::textOf(lowest), QStringLiteral("OL"));
-    meter.press("G");
+    meter.press(MeterCommand::RangeAuto);
     const MeterReading back = meter.next();
     QCOMPARE(back.range, automatic.range);
     QVERIFY(!back.has(MeterReading::ManualRange));
@@ -190,7 +215,7 @@ void tst_VirtualMeter::relZeroesTheReading()
     MeterBench meter;
     meter.selectCode(4); // 4.7 kilo-ohms
     QVERIFY(meter.next().value() > 4000);
-    meter.press("H");
+    meter.press(MeterCommand::Rel);
     const MeterReading relative = meter.next();
     QVERIFY(relative.has(MeterReading::Relative));
     QVERIFY(qAbs(relative.value()) < 10.0);
@@ -201,13 +226,13 @@ void tst_VirtualMeter::holdFreezesTheDisplay()
     MeterBench meter;
     meter.selectCode(2); // mains volts, noisy in the last digit
     meter.next();
-    meter.press("J");
+    meter.press(MeterCommand::Hold);
     const QString held = meter.text();
     QSet<QString> texts;
     for (int i = 0; i < 50; ++i)
         texts.insert(meter.text());
     QCOMPARE(texts, QSet<QString>{held});
-    meter.press("J");
+    meter.press(MeterCommand::Hold);
     for (int i = 0; i < 50; ++i)
         texts.insert(meter.text());
     QVERIFY(texts.size() > 1);
@@ -216,14 +241,14 @@ void tst_VirtualMeter::holdFreezesTheDisplay()
 void tst_VirtualMeter::hzTogglesFrequencyAndDuty()
 {
     MeterBench meter;
-    meter.press("I"); // not in a frequency function: no effect
+    meter.press(MeterCommand::Hz); // not in a frequency function: no effect
     QCOMPARE(int(meter.next().function), 1);
     meter.selectCode(9);
-    meter.press("I");
+    meter.press(MeterCommand::Hz);
     const MeterReading duty = meter.next();
     QCOMPARE(int(duty.function), 10);
     QVERIFY(qAbs(duty.value() - 50.0) < 5.0);
-    meter.press("I");
+    meter.press(MeterCommand::Hz);
     QCOMPARE(int(meter.next().function), 9);
 }
 
@@ -233,13 +258,16 @@ void tst_VirtualMeter::bottomRowTexts_data()
     QTest::addColumn<QString>("bottomFlag");
     QTest::addColumn<QString>("bottomFlagAlt");
     QTest::newRow("none") << QByteArray() << QString() << QStringLiteral("APO");
-    QTest::newRow("max") << QByteArray("A") << QStringLiteral("MAX") << QStringLiteral("APO");
-    QTest::newRow("min") << QByteArray("AA") << QStringLiteral("MIN") << QStringLiteral("APO");
-    QTest::newRow("peak max") << QByteArray("M") << QStringLiteral("P-MAX")
+    QTest::newRow("max") << keys({MeterCommand::MaxMin}) << QStringLiteral("MAX")
+                         << QStringLiteral("APO");
+    QTest::newRow("min") << keys({MeterCommand::MaxMin, MeterCommand::MaxMin})
+                         << QStringLiteral("MIN") << QStringLiteral("APO");
+    QTest::newRow("peak max") << keys({MeterCommand::Peak}) << QStringLiteral("P-MAX")
                               << QStringLiteral("APO");
-    QTest::newRow("peak min") << QByteArray("MM") << QStringLiteral("P-MIN")
-                              << QStringLiteral("APO");
-    QTest::newRow("peak left") << QByteArray("MN") << QString() << QStringLiteral("APO");
+    QTest::newRow("peak min") << keys({MeterCommand::Peak, MeterCommand::Peak})
+                              << QStringLiteral("P-MIN") << QStringLiteral("APO");
+    QTest::newRow("peak left") << keys({MeterCommand::Peak, MeterCommand::ExitPeak}) << QString()
+                               << QStringLiteral("APO");
 }
 
 void tst_VirtualMeter::bottomRowTexts()
@@ -259,7 +287,7 @@ void tst_VirtualMeter::displayTestOnce()
 {
     MeterBench meter;
     meter.next();
-    meter.press(QByteArray(1, char(VirtualMeter::DisplayTestKey)));
+    meter.press(MeterCommand::DisplayTest);
     const MeterReading test = meter.next();
     QCOMPARE(int(test.flags), int(MeterReading::AllFlags));
     const std::unique_ptr<DmmData> data(ReadingBuilder::build(test, QDateTime()));
@@ -291,7 +319,7 @@ void tst_VirtualMeter::ignoresGarbageAndUnknownKeys()
     meter.receive(badChecksum.constData(), badChecksum.size());
     meter.press('Z');
     QCOMPARE(meter.functionCode(), before);
-    const QByteArray select = FrameCodec::command(VirtualMeter::SelectKey);
+    const QByteArray select = FrameCodec::command(MeterCommand::Select);
     meter.receive(select.constData(), select.size());
     QVERIFY(meter.functionCode() != before);
 }
