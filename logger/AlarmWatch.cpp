@@ -25,11 +25,10 @@ QStringList AlarmWatch::check(const Reading &reading)
                                                             : reading.value < alarm.threshold;
         if (beyond && !m_beyond.at(i)) {
             QByteArray time;
-            ReadingFormat::appendIsoTime(&time, reading.msecsSinceEpoch,
-                                         reading.utcOffsetSeconds);
-            lines.append(QStringLiteral("alarm %1: %2 %3 at %4")
-                             .arg(alarm.text, reading.valueText, reading.unit,
-                                  QString::fromLatin1(time)));
+            ReadingFormat::appendIsoTime(&time, reading.msecsSinceEpoch, reading.utcOffsetSeconds);
+            lines.append(
+                QStringLiteral("alarm %1: %2 %3 at %4")
+                    .arg(alarm.text, reading.valueText, reading.unit, QString::fromLatin1(time)));
             m_fired = true;
         }
         m_beyond[i] = beyond;

@@ -123,12 +123,12 @@ bool LogSession::pickDevice(QString *error)
         return false;
     }
     if (m_options.device > devices.size()) {
-        *error = QStringLiteral("no device %1: there %2 (%3)")
-                     .arg(m_options.device)
-                     .arg(devices.size() == 1 ? QStringLiteral("is 1 device")
-                                              : QStringLiteral("are %1 devices")
-                                                    .arg(devices.size()),
-                          deviceList(devices));
+        *error =
+            QStringLiteral("no device %1: there %2 (%3)")
+                .arg(m_options.device)
+                .arg(devices.size() == 1 ? QStringLiteral("is 1 device")
+                                         : QStringLiteral("are %1 devices").arg(devices.size()),
+                     deviceList(devices));
         return false;
     }
     if (m_options.device == 0 && devices.size() > 1) {
@@ -145,8 +145,7 @@ bool LogSession::pickDevice(QString *error)
 bool LogSession::openSinks(QString *error)
 {
     // Text goes to standard output unless it was sent elsewhere or another sink was chosen.
-    const bool text = m_options.outputGiven ||
-                      (m_options.sqlite.isEmpty() && !m_options.mqttGiven);
+    const bool text = m_options.outputGiven || (m_options.sqlite.isEmpty() && !m_options.mqttGiven);
     if (text) {
         auto sink = std::make_unique<TextFileSink>(m_options.format == LoggerOptions::JsonLines
                                                        ? TextFileSink::JsonLines
@@ -183,10 +182,10 @@ bool LogSession::openDevice(QString *error)
     m_plugins.cp2110->selectDevice(m_device);
     m_lastMessage.clear();
     if (!m_plugins.dmm->open(m_plugins.serialDevice)) {
-        *error = QStringLiteral("cannot open '%1'%2")
-                     .arg(m_deviceName, m_lastMessage.isEmpty()
-                                            ? QString()
-                                            : QStringLiteral(": ") + m_lastMessage);
+        *error =
+            QStringLiteral("cannot open '%1'%2")
+                .arg(m_deviceName,
+                     m_lastMessage.isEmpty() ? QString() : QStringLiteral(": ") + m_lastMessage);
         return false;
     }
     for (quint8 code : qAsConst(m_options.commands))

@@ -89,9 +89,9 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
                                    QStringLiteral("RULE"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("No status line."));
-    parser.addOptions({helpOption, versionOption, list, device, simulate, count, duration,
-                       interval, skipRepeat, command, format, output, sqlite, mqtt, mqttQos,
-                       mqttQueue, syncMs, reconnect, stats, alarm, quiet});
+    parser.addOptions({helpOption, versionOption, list,    device,    simulate, count,  duration,
+                       interval,   skipRepeat,    command, format,    output,   sqlite, mqtt,
+                       mqttQos,    mqttQueue,     syncMs,  reconnect, stats,    alarm,  quiet});
 
     auto invalid = [error](const QString &text) {
         *error = text;
@@ -100,15 +100,14 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     if (!parser.parse(arguments))
         return invalid(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
-        return invalid(QStringLiteral("unexpected argument '%1'")
-                           .arg(parser.positionalArguments().first()));
+        return invalid(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     // A value option given twice would silently keep one of them.
     for (const QCommandLineOption *single :
          {&device, &count, &duration, &interval, &format, &output, &sqlite, &mqtt, &mqttQos,
           &mqttQueue, &syncMs}) {
         if (parser.values(*single).size() > 1)
-            return invalid(
-                QStringLiteral("--%1 given more than once").arg(single->names().last()));
+            return invalid(QStringLiteral("--%1 given more than once").arg(single->names().last()));
     }
     if (parser.isSet(helpOption)) {
         *help = parser.helpText();
@@ -163,8 +162,7 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     if (parsed.mqttGiven && !OptionValues::parseMqttUrl(parser.value(mqtt), &parsed.mqtt, &reason))
         return invalid(reason);
     if (parser.isSet(mqttQos) && !parseInt(parser.value(mqttQos), 0, 1, &parsed.mqttQos))
-        return invalid(
-            QStringLiteral("bad MQTT QoS '%1': use 0 or 1").arg(parser.value(mqttQos)));
+        return invalid(QStringLiteral("bad MQTT QoS '%1': use 0 or 1").arg(parser.value(mqttQos)));
     if (parser.isSet(mqttQueue) &&
         !parseInt(parser.value(mqttQueue), 1, 100000000, &parsed.mqttQueue))
         return invalid(QStringLiteral("bad MQTT queue size '%1': use a whole number above 0")

@@ -145,10 +145,9 @@ void MqttSink::connected()
 {
     if (!m_connected)
         return;
-    report(m_everConnected ? QStringLiteral("MQTT broker %1:%2 reached again")
-                                 .arg(m_url.host)
-                                 .arg(m_url.port)
-                           : QString());
+    report(m_everConnected
+               ? QStringLiteral("MQTT broker %1:%2 reached again").arg(m_url.host).arg(m_url.port)
+               : QString());
     m_everConnected = true;
     // Retained, so that a subscriber that comes later still learns the state.
     publish(m_statusTopic, onlineText, true);
@@ -210,8 +209,7 @@ bool MqttSink::write(const Reading &reading)
 bool MqttSink::sync()
 {
     if (m_dropped != m_droppedReported) {
-        report(QStringLiteral("MQTT queue full: %1 oldest readings dropped so far")
-                   .arg(m_dropped));
+        report(QStringLiteral("MQTT queue full: %1 oldest readings dropped so far").arg(m_dropped));
         m_droppedReported = m_dropped;
     }
     return true;

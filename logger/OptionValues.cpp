@@ -61,14 +61,13 @@ bool parseAlarm(const QString &text, Alarm *alarm, QString *reason)
     bool ok = false;
     const double threshold = match.hasMatch() ? match.captured(2).toDouble(&ok) : 0.0;
     if (!ok || !std::isfinite(threshold)) {
-        *reason = QStringLiteral("bad alarm '%1': use 'above X' or 'below X' with a number X")
-                      .arg(text);
+        *reason =
+            QStringLiteral("bad alarm '%1': use 'above X' or 'below X' with a number X").arg(text);
         return false;
     }
-    alarm->direction =
-        match.captured(1).compare(QLatin1String("above"), Qt::CaseInsensitive) == 0
-            ? Alarm::Above
-            : Alarm::Below;
+    alarm->direction = match.captured(1).compare(QLatin1String("above"), Qt::CaseInsensitive) == 0
+                           ? Alarm::Above
+                           : Alarm::Below;
     alarm->threshold = threshold;
     alarm->text = text.simplified();
     return true;
@@ -94,8 +93,8 @@ bool parseMqttUrl(const QString &text, MqttUrl *url, QString *reason)
         // Wildcards are for subscribers; a topic name never holds them, nor a NUL.
         ok = parsed.port >= 1 && parsed.port <= 65535 && !parsed.prefix.isEmpty() &&
              !parsed.prefix.contains(QLatin1Char('+')) &&
-             !parsed.prefix.contains(QLatin1Char('#')) &&
-             !parsed.prefix.contains(QChar(0)) && parsed.prefix.toUtf8().size() < 60000;
+             !parsed.prefix.contains(QLatin1Char('#')) && !parsed.prefix.contains(QChar(0)) &&
+             parsed.prefix.toUtf8().size() < 60000;
     }
     if (!ok) {
         *reason = QStringLiteral("bad broker address '%1': use mqtt://HOST[:PORT]/PREFIX "

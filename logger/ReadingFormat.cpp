@@ -109,8 +109,8 @@ void appendFlag(QByteArray *out, bool on, bool json)
 namespace ReadingFormat {
 
 const char *const fieldNames[14] = {
-    "time",        "function", "range",    "value",    "text",   "unit",       "hold",
-    "relative",    "manual_range", "low_battery", "overload", "coupling", "bottom", "bottom_alt",
+    "time",     "function",     "range",       "value",    "text",     "unit",   "hold",
+    "relative", "manual_range", "low_battery", "overload", "coupling", "bottom", "bottom_alt",
 };
 
 void appendIsoTime(QByteArray *out, qint64 msecsSinceEpoch, int utcOffsetSeconds)

@@ -13,8 +13,7 @@ int pipeEnds[2] = {-1, -1};
 
 } // namespace
 
-SignalPipe::SignalPipe(std::initializer_list<int> signalNumbers, QObject *parent)
-    : QObject(parent)
+SignalPipe::SignalPipe(std::initializer_list<int> signalNumbers, QObject *parent) : QObject(parent)
 {
     if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;

@@ -136,8 +136,8 @@ bool SqliteSink::sync()
     if (!commit())
         return false;
     // Copies the log into the database, syncing both; another reader may hold it back.
-    const int result = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                                 nullptr, nullptr);
+    const int result =
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return result == SQLITE_OK || result == SQLITE_BUSY || fail("sync");
 }
 

@@ -29,8 +29,7 @@ void StatusLine::print(const QString &line)
     std::fflush(stderr);
 }
 
-QString StatusLine::text(qint64 readings, double perSecond, const QString &last,
-                         qint64 elapsedMs)
+QString StatusLine::text(qint64 readings, double perSecond, const QString &last, qint64 elapsedMs)
 {
     const qint64 seconds = elapsedMs / 1000;
     return QStringLiteral("%1 readings, %2/s, last %3, %4:%5:%6")

@@ -17,8 +17,7 @@ public:
     void clear();
 
     // "1234 readings, 10.0/s, last 5.012 V, 0:02:03"
-    static QString text(qint64 readings, double perSecond, const QString &last,
-                        qint64 elapsedMs);
+    static QString text(qint64 readings, double perSecond, const QString &last, qint64 elapsedMs);
 
 private:
     bool m_enabled;

@@ -72,10 +72,10 @@ bool TextFileSink::writeAll(const QByteArray &bytes)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            m_error = QStringLiteral("cannot write '%1': %2")
-                          .arg(m_fileName.isEmpty() ? QStringLiteral("standard output")
-                                                    : m_fileName,
-                               QString::fromLocal8Bit(std::strerror(errno)));
+            m_error =
+                QStringLiteral("cannot write '%1': %2")
+                    .arg(m_fileName.isEmpty() ? QStringLiteral("standard output") : m_fileName,
+                         QString::fromLocal8Bit(std::strerror(errno)));
             return false;
         }
         data += written;
