@@ -2,22 +2,22 @@
 #include "BridgePort.h"
 
 #include "EmulatedBridge.h"
-#include "HidapiTransport.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
-BridgePort::BridgePort(bool watchBus)
+BridgePort::BridgePort(SimulationMode simulation, std::unique_ptr<BridgeBus> bus, bool watchBus)
+    : m_simulation(simulation), m_bus(std::move(bus)), m_devices(simulation != SimulationMode::Off)
 {
     if (watchBus)
-        m_monitor = std::make_unique<DeviceMonitor>(&m_devices);
+        m_monitor = std::make_unique<DeviceMonitor>(&m_devices, m_bus.get());
 }
 
 BridgePort::~BridgePort()
 {
+    // The enumeration thread uses the bus until it is joined.
     if (m_monitor)
         m_monitor->stop();
-    HidapiTransport::shutdown();
 }
 
 std::unique_ptr<HidTransport> BridgePort::openSelected(QString *error)
@@ -31,7 +31,10 @@ std::unique_ptr<HidTransport> BridgePort::openSelected(QString *error)
         *error = QCoreApplication::translate("BridgePort", "The device is gone.");
         return nullptr;
     }
-    if (device.isVirtual())
-        return std::make_unique<EmulatedBridge>(QRandomGenerator::global()->generate());
-    return HidapiTransport::open(device.path, error);
+    if (device.isVirtual()) {
+        const auto pace = m_simulation == SimulationMode::Fast ? EmulatedBridge::Unpaced
+                                                               : EmulatedBridge::MeterPace;
+        return std::make_unique<EmulatedBridge>(QRandomGenerator::global()->generate(), pace);
+    }
+    return m_bus->open(device.path, error);
 }

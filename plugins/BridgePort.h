@@ -1,11 +1,13 @@
 // The USB side offered to the host: the device list, the selection and the bridge settings.
 #pragma once
 
+#include "BridgeBus.h"
 #include "DeviceList.h"
 #include "DeviceMonitor.h"
 #include "HidTransport.h"
 #include "ICP2110.h"
 #include "ISerialDevice.h"
+#include "SimulationMode.h"
 
 #include <memory>
 
@@ -14,8 +16,9 @@ class BridgePort : public ISerialDevice, public ICP2110
 public:
     static constexpr int DefaultBaudRate = 9600;
 
-    // With watchBus, real bridges are enumerated on a thread of the port's own.
-    explicit BridgePort(bool watchBus = true);
+    // The virtual meter is offered unless the simulation is off. With watchBus, the bus is
+    // enumerated on a thread of the port's own.
+    BridgePort(SimulationMode simulation, std::unique_ptr<BridgeBus> bus, bool watchBus = true);
     ~BridgePort() override;
     BridgePort(const BridgePort &) = delete;
     BridgePort &operator=(const BridgePort &) = delete;
@@ -36,6 +39,8 @@ public:
     std::unique_ptr<HidTransport> openSelected(QString *error);
 
 private:
+    SimulationMode m_simulation;
+    std::unique_ptr<BridgeBus> m_bus;
     DeviceList m_devices;
     std::unique_ptr<DeviceMonitor> m_monitor;
     QString m_libraryPath;

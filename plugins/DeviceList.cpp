@@ -1,14 +1,17 @@
-// The devices on offer: real bridges as last enumerated, then the virtual meter.
+// The devices on offer: real bridges as last enumerated, then the virtual meter if asked for.
 #include "DeviceList.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>
 
-DeviceList::DeviceList(QObject *parent) : QObject(parent)
+DeviceList::DeviceList(bool offerVirtualMeter, QObject *parent) : QObject(parent)
 {
+    if (!offerVirtualMeter)
+        return;
     auto meter = std::make_unique<BridgeDevice>();
     meter->record.description = tr("Virtual meter (simulation)");
     meter->present = true;
+    m_virtualMeter = meter.get();
     m_present.append(&meter->record);
     m_devices.push_back(std::move(meter));
 }
@@ -40,7 +43,6 @@ bool DeviceList::lookup(DeviceHandle handle, BridgeDevice *device) const
 void DeviceList::update(const QVector<BridgeInfo> &bridges)
 {
     QMutexLocker lock(&m_mutex);
-    BridgeDevice *meter = m_devices.front().get();
     for (const auto &known : m_devices) {
         if (!known->isVirtual())
             known->present = false;
@@ -67,8 +69,10 @@ void DeviceList::update(const QVector<BridgeInfo> &bridges)
         device->record.index = quint32(present.size());
         present.append(&device->record);
     }
-    meter->record.index = quint32(present.size());
-    present.append(&meter->record);
+    if (m_virtualMeter) {
+        m_virtualMeter->record.index = quint32(present.size());
+        present.append(&m_virtualMeter->record);
+    }
     const bool changed = present.size() != m_present.size();
     m_present = present;
     if (changed) {

@@ -1,4 +1,4 @@
-// The devices on offer: real bridges as last enumerated, then the virtual meter.
+// The devices on offer: real bridges as last enumerated, then the virtual meter if asked for.
 #pragma once
 
 #include "BridgeDevice.h"
@@ -16,7 +16,7 @@ class DeviceList : public QObject
     Q_OBJECT
 
 public:
-    explicit DeviceList(QObject *parent = nullptr);
+    explicit DeviceList(bool offerVirtualMeter, QObject *parent = nullptr);
 
     int count() const;
     QList<DeviceHandle> handles() const;
@@ -34,5 +34,6 @@ private:
     // Records are never freed before the list: the host may still hold a handle to one whose
     // device has gone.
     std::vector<std::unique_ptr<BridgeDevice>> m_devices;
+    BridgeDevice *m_virtualMeter = nullptr;
     QList<DeviceHandle> m_present;
 };

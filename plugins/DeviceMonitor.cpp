@@ -1,13 +1,14 @@
 // Enumerates the real bridges about once a second on a thread of its own.
 #include "DeviceMonitor.h"
 
+#include "BridgeBus.h"
 #include "DeviceList.h"
-#include "HidapiTransport.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
 
-DeviceMonitor::DeviceMonitor(DeviceList *list, QObject *parent) : QObject(parent), m_list(list)
+DeviceMonitor::DeviceMonitor(DeviceList *list, BridgeBus *bus, QObject *parent)
+    : QObject(parent), m_list(list), m_bus(bus)
 {
     // A plug-in's root object outlives the application; its threads must not.
     if (QCoreApplication *app = QCoreApplication::instance()) {
@@ -38,7 +39,7 @@ void DeviceMonitor::run()
     QMutexLocker lock(&m_mutex);
     while (!m_stop) {
         lock.unlock();
-        m_list->update(HidapiTransport::enumerate());
+        m_list->update(m_bus->enumerate());
         lock.relock();
         if (!m_stop)
             m_wake.wait(&m_mutex, IntervalMs);

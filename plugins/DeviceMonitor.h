@@ -6,6 +6,7 @@
 #include <QWaitCondition>
 #include <thread>
 
+class BridgeBus;
 class DeviceList;
 
 class DeviceMonitor : public QObject
@@ -16,7 +17,7 @@ public:
     static constexpr int IntervalMs = 1000;
 
     // Starts at once; the first enumeration runs on the monitor's thread, not the caller's.
-    explicit DeviceMonitor(DeviceList *list, QObject *parent = nullptr);
+    DeviceMonitor(DeviceList *list, BridgeBus *bus, QObject *parent = nullptr);
     ~DeviceMonitor() override;
 
     // Ends the thread and joins it; also done when the application object goes away.
@@ -26,6 +27,7 @@ private:
     void run();
 
     DeviceList *m_list;
+    BridgeBus *m_bus;
     QMutex m_mutex;
     QWaitCondition m_wake;
     bool m_stop = false;

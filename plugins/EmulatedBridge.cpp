@@ -2,6 +2,7 @@
 #include "EmulatedBridge.h"
 
 #include "Cp2110Bridge.h"
+#include "FrameCodec.h"
 
 #include <QMutexLocker>
 
@@ -12,7 +13,8 @@ const char meterLineFormat[] = {0, 0, 3, 0};
 
 } // namespace
 
-EmulatedBridge::EmulatedBridge(quint32 seed) : m_meter(seed), m_chunks(seed)
+EmulatedBridge::EmulatedBridge(quint32 seed, Pace pace)
+    : m_pace(pace), m_meter(seed), m_chunks(seed)
 {
     m_clock.start();
 }
@@ -86,6 +88,12 @@ bool EmulatedBridge::write(const QByteArray &report)
 void EmulatedBridge::transmitDueFrames()
 {
     const qint64 now = m_clock.elapsed();
+    if (m_pace == Unpaced) {
+        // The meter sends as soon as the line is free: the reader sets the pace.
+        while (m_uartEnabled && m_receiveFifo.size() < FifoSize - FrameCodec::MaxFrame)
+            m_receiveFifo.append(onLine(m_meter.nextFrame(now)));
+        return;
+    }
     if (now < m_nextFrameAt)
         return;
     // A reader that fell far behind gets the current reading, not a burst of old ones.
@@ -109,9 +117,11 @@ int EmulatedBridge::read(quint8 *buffer, int size, int timeoutMs)
             return -1;
         transmitDueFrames();
         if (!m_receiveFifo.isEmpty() && size > 1) {
-            // The chip hands over whatever has arrived; vary the cut to match.
+            // The chip hands over whatever has arrived; vary the cut to match. A line kept
+            // busy fills every report.
             std::uniform_int_distribution<int> cut(1, Cp2110Bridge::MaxDataReport);
-            const int count = qMin(qMin(cut(m_chunks), size - 1), int(m_receiveFifo.size()));
+            const int wanted = m_pace == Unpaced ? Cp2110Bridge::MaxDataReport : cut(m_chunks);
+            const int count = qMin(qMin(wanted, size - 1), int(m_receiveFifo.size()));
             buffer[0] = quint8(count);
             std::copy(m_receiveFifo.constBegin(), m_receiveFifo.constBegin() + count, buffer + 1);
             m_receiveFifo.remove(0, count);
@@ -120,7 +130,9 @@ int EmulatedBridge::read(quint8 *buffer, int size, int timeoutMs)
         const qint64 left = timeoutMs - waited.elapsed();
         if (left <= 0)
             return 0;
-        const qint64 untilFrame = qMax<qint64>(1, m_nextFrameAt - m_clock.elapsed());
+        // Unpaced, only enabling the UART brings data, and that does not happen mid-read.
+        const qint64 untilFrame =
+            m_pace == Unpaced ? left : qMax<qint64>(1, m_nextFrameAt - m_clock.elapsed());
         m_changed.wait(&m_mutex, quint64(qMin(left, untilFrame)));
     }
 }

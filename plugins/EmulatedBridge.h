@@ -15,7 +15,12 @@ public:
     static constexpr int FifoSize = 480;
     static constexpr int MeterBaudRate = 9600;
 
-    explicit EmulatedBridge(quint32 seed = 1);
+    enum Pace {
+        MeterPace, // a frame every VirtualMeter::FrameIntervalMs, as the meter sends them
+        Unpaced,   // a frame whenever the receive FIFO has room, in full reports
+    };
+
+    explicit EmulatedBridge(quint32 seed = 1, Pace pace = MeterPace);
 
     bool sendFeatureReport(const QByteArray &report) override;
     bool write(const QByteArray &report) override;
@@ -32,6 +37,7 @@ private:
 
     mutable QMutex m_mutex;
     QWaitCondition m_changed;
+    const Pace m_pace;
     VirtualMeter m_meter;
     QElapsedTimer m_clock;
     qint64 m_nextFrameAt = 0;

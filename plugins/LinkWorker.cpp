@@ -8,7 +8,9 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QMutexLocker>
+#include <chrono>
 
 namespace {
 
@@ -47,6 +49,26 @@ void LinkWorker::queueCommand(quint8 code)
     m_commands.append(FrameCodec::command(code));
 }
 
+bool LinkWorker::waitForReceiver()
+{
+    while (m_emitted - m_delivered > MaxInFlight) {
+        if (m_stop)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Queued readings reach their receivers on the owner's thread in the order they were posted,
+// so a call queued behind them runs only after they have all been delivered.
+void LinkWorker::emitted()
+{
+    const quint64 count = ++m_emitted;
+    if (count % AcknowledgeEvery == 0)
+        QMetaObject::invokeMethod(
+            this, [this, count] { m_delivered = count; }, Qt::QueuedConnection);
+}
+
 QByteArray LinkWorker::takeCommands()
 {
     QMutexLocker lock(&m_commandMutex);
@@ -68,18 +90,23 @@ void LinkWorker::run()
     QDateTime newestTime;
 
     auto emitReading = [&](const MeterReading &reading, const QDateTime &time) {
-        if (m_wanted())
-            emit this->reading(ReadingBuilder::build(reading, time));
+        if (!m_wanted() || !waitForReceiver())
+            return;
+        emit this->reading(ReadingBuilder::build(reading, time));
+        emitted();
     };
+    // Readings out of one report arrived together; the local time is costly to read.
+    QDateTime reportTime;
     auto onReading = [&](const MeterReading &reading) {
-        const QDateTime now = QDateTime::currentDateTime();
+        if (!reportTime.isValid())
+            reportTime = QDateTime::currentDateTime();
         // The display test is shown once and must not be thinned out.
         if (reading.has(MeterReading::DisplayTest) || m_sampleRate <= 0) {
-            emitReading(reading, now);
+            emitReading(reading, reportTime);
             return;
         }
         newest = reading;
-        newestTime = now;
+        newestTime = reportTime;
         pending = true;
     };
 
@@ -89,6 +116,7 @@ void LinkWorker::run()
         if (!commands.isEmpty() && !bridge.send(commands))
             break;
         received.clear();
+        reportTime = QDateTime();
         if (bridge.receive(&received, PollMs) < 0)
             break;
         decoder.feed(received.constData(), received.size(), onReading);

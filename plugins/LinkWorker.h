@@ -19,6 +19,11 @@ class LinkWorker : public QObject
     Q_OBJECT
 
 public:
+    // Readings emitted but not yet seen through by the thread that owns the worker; beyond
+    // this the reading thread waits, so that a slow receiver's event queue stays bounded.
+    static constexpr quint64 MaxInFlight = 4096;
+    static constexpr quint64 AcknowledgeEvery = 256;
+
     // Takes over a transport whose bridge is already configured. Readings are built only
     // while wanted() says someone receives them: nobody else would ever free them.
     LinkWorker(std::unique_ptr<HidTransport> transport, int sampleRate,
@@ -41,11 +46,16 @@ signals:
 private:
     void run();
     QByteArray takeCommands();
+    // False when the worker was stopped while it waited for the receiver.
+    bool waitForReceiver();
+    void emitted();
 
     std::unique_ptr<HidTransport> m_transport;
     std::atomic<int> m_sampleRate;
     std::function<bool()> m_wanted;
     std::atomic<bool> m_stop{false};
+    quint64 m_emitted = 0; // the reading thread's own count
+    std::atomic<quint64> m_delivered{0};
     QMutex m_commandMutex;
     QByteArray m_commands; // framed, waiting for the thread
     std::thread m_thread;

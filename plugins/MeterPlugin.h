@@ -8,5 +8,8 @@
 class MeterPlugin : public BridgePort, public MeterDriver
 {
 public:
-    explicit MeterPlugin(bool watchBus = true) : BridgePort(watchBus), MeterDriver(this) {}
+    MeterPlugin(SimulationMode simulation, std::unique_ptr<BridgeBus> bus, bool watchBus = true)
+        : BridgePort(simulation, std::move(bus), watchBus), MeterDriver(this)
+    {
+    }
 };

@@ -10,6 +10,9 @@ cmake --build build -j"$(nproc)" --target DV215340 dv215340meter translations ma
 
 # The program looks for its translation and manual in the working directory.
 cd build/bin
+# Without a meter at hand the virtual meter stands in, named as a simulation in the device list.
+export DV215340_SIMULATION=1
+echo "The virtual meter is offered as a simulation (DV215340_SIMULATION=1); to list real meters only, start build/bin/DV215340 without that variable."
 app=./DV215340
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: starting the application under Xvfb, a virtual X display that is not shown on any screen."

@@ -1,12 +1,17 @@
-// Decoder throughput against the bridge's line rate, and heap bytes per emitted reading.
+// Decoder throughput against the bridge's line rate, heap bytes per emitted reading, and the
+// unpaced virtual meter's readings per second as a host receives them.
 #include "DmmData.h"
+#include "HidapiBus.h"
 #include "MeterCommand.h"
+#include "MeterPlugin.h"
 #include "ReadingBuilder.h"
 #include "ReadingDecoder.h"
 #include "VirtualMeter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <malloc.h>
 #include <vector>
@@ -76,6 +81,33 @@ double bytesPerReading(const QList<MeterReading> &readings)
     return double(after - before) / Readings;
 }
 
+// The whole road of a reading in the fast simulation: emulated bridge, bridge driver, decoder,
+// reading builder, and the queued signal to a receiver on this thread that keeps up.
+double virtualMeterFastPerSecond()
+{
+    MeterPlugin plugin(SimulationMode::Fast, std::make_unique<HidapiBus>(), false);
+    plugin.setSampleRate(0);
+    quint64 received = 0;
+    QObject::connect(&plugin.link(), &MeterLink::display, [&received](const DmmData *data) {
+        ++received;
+        delete data;
+    });
+    plugin.selectDevice(plugin.devices().last());
+    if (!plugin.open(&plugin))
+        return 0.0;
+    QEventLoop loop;
+    QTimer::singleShot(500, &loop, &QEventLoop::quit); // warm-up
+    loop.exec();
+    const quint64 before = received;
+    QElapsedTimer timer;
+    timer.start();
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    plugin.close();
+    return (received - before) / seconds;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -93,5 +125,6 @@ int main(int argc, char *argv[])
     std::printf("decoder_vs_line_rate: %.0f\n", throughput / LineBytesPerSecond);
     std::printf("bytes_per_reading: %.1f\n", bytesPerReading(readings));
     std::printf("dmmdata_object_bytes: %d\n", int(sizeof(DmmData)));
+    std::printf("virtual_meter_fast_per_s: %.0f\n", virtualMeterFastPerSecond());
     return 0;
 }

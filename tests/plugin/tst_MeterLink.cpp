@@ -1,6 +1,8 @@
 // The plug-in's four interfaces over the virtual meter: link life, readings and commands.
 #include "DmmData.h"
 #include "EmulatedBridge.h"
+#include "HidapiBus.h"
+#include "LinkWorker.h"
 #include "MeterCommand.h"
 #include "MeterPlugin.h"
 
@@ -78,11 +80,12 @@ private slots:
     void runTestShowsEveryAnnunciator();
     void sampleRateKeepsTheNewest();
     void deviceVanishesMidStream();
+    void slowReceiverBoundsTheQueue();
 };
 
 void tst_MeterLink::settingsKeepWhatTheyWereGiven()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     QCOMPARE(plugin.samplePoints(), 1000);
     QCOMPARE(plugin.infinite(), false);
     QCOMPARE(plugin.sampleRate(), 500);
@@ -104,7 +107,7 @@ void tst_MeterLink::settingsKeepWhatTheyWereGiven()
 
 void tst_MeterLink::virtualMeterListedAfterRealBridges()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     QCOMPARE(plugin.deviceCount(), 1);
     QCOMPARE(virtualMeter(plugin)->description, QStringLiteral("Virtual meter (simulation)"));
     QSignalSpy refreshed(plugin.BridgePort::object(), SIGNAL(usbRefreshed(int)));
@@ -140,7 +143,7 @@ void tst_MeterLink::openFailsWithAReason_data()
 void tst_MeterLink::openFailsWithAReason()
 {
     QFETCH(QString, choice);
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     DeviceRecord foreign;
     plugin.deviceList().update({{"/nonexistent/hidraw99", 0x10C4, 0xEA80, 0, "Bridge"}});
@@ -161,7 +164,7 @@ void tst_MeterLink::openFailsWithAReason()
 
 void tst_MeterLink::readingsArriveOnTheHostThread()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     QVERIFY(openVirtualMeter(plugin, 0));
     QVERIFY(plugin.isOpen());
@@ -178,7 +181,7 @@ void tst_MeterLink::readingsArriveOnTheHostThread()
 
 void tst_MeterLink::closeTwice()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     plugin.close(); // nothing open: harmless
     QVERIFY(openVirtualMeter(plugin, 500));
@@ -199,7 +202,7 @@ void tst_MeterLink::closeTwice()
 // The host enables Connect again on a bus change while a link is open.
 void tst_MeterLink::reopenWhileOpen()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     QVERIFY(openVirtualMeter(plugin, 0));
     QVERIFY(probe.waitForReadings(1));
@@ -212,7 +215,7 @@ void tst_MeterLink::reopenWhileOpen()
 
 void tst_MeterLink::commandRoundTrip()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     QVERIFY(openVirtualMeter(plugin, 0));
     QVERIFY(probe.waitForReadings(1));
@@ -229,7 +232,7 @@ void tst_MeterLink::commandRoundTrip()
 
 void tst_MeterLink::commandsWithoutLinkAreDropped()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     plugin.sendCommand(QByteArray(1, char(MeterCommand::Select)));
     plugin.runTest();
@@ -242,7 +245,7 @@ void tst_MeterLink::commandsWithoutLinkAreDropped()
 
 void tst_MeterLink::runTestShowsEveryAnnunciator()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     // The test reading is not held back by the sample rate.
     QVERIFY(openVirtualMeter(plugin, 60000));
@@ -258,7 +261,7 @@ void tst_MeterLink::runTestShowsEveryAnnunciator()
 
 void tst_MeterLink::sampleRateKeepsTheNewest()
 {
-    MeterPlugin plugin(false);
+    MeterPlugin plugin(SimulationMode::Paced, std::make_unique<HidapiBus>(), false);
     LinkProbe probe(&plugin.link());
     QVERIFY(openVirtualMeter(plugin, 60000));
     QVERIFY(probe.waitForReadings(1));
@@ -287,6 +290,25 @@ void tst_MeterLink::deviceVanishesMidStream()
     link.sendCommand(MeterCommand::Select);
     QTest::qWait(50);
     QCOMPARE(probe.events.count("closed"), 1);
+}
+
+// Unpaced, the meter outruns a receiver whose thread is busy; the readings waiting for it stay
+// bounded instead of filling the memory.
+void tst_MeterLink::slowReceiverBoundsTheQueue()
+{
+    MeterPlugin plugin(SimulationMode::Fast, std::make_unique<HidapiBus>(), false);
+    QObject receiver;
+    quint64 received = 0;
+    connect(&plugin.link(), &MeterLink::display, &receiver, [&received](const DmmData *data) {
+        ++received;
+        delete data;
+    });
+    QVERIFY(openVirtualMeter(plugin, 0));
+    QThread::msleep(2000); // busy: no events are processed
+    plugin.close();
+    QCoreApplication::processEvents();
+    QVERIFY(received > 0);
+    QVERIFY2(received <= LinkWorker::MaxInFlight + 1, qPrintable(QString::number(received)));
 }
 
 QTEST_GUILESS_MAIN(tst_MeterLink)

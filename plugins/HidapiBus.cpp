@@ -1,0 +1,19 @@
+// The USB bus as hidapi sees it.
+#include "HidapiBus.h"
+
+#include "HidapiTransport.h"
+
+HidapiBus::~HidapiBus()
+{
+    HidapiTransport::shutdown();
+}
+
+QVector<BridgeInfo> HidapiBus::enumerate()
+{
+    return HidapiTransport::enumerate();
+}
+
+std::unique_ptr<HidTransport> HidapiBus::open(const QByteArray &path, QString *error)
+{
+    return HidapiTransport::open(path, error);
+}
