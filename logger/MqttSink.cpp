@@ -80,6 +80,7 @@ bool MqttSink::open()
         return false;
     }
     mosquitto_int_option(m_client, MOSQ_OPT_SEND_MAXIMUM, m_window);
+    mosquitto_int_option(m_client, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_callback_set(m_client, &MqttSink::onConnect);
     mosquitto_disconnect_callback_set(m_client, &MqttSink::onDisconnect);
     mosquitto_publish_callback_set(m_client, &MqttSink::onPublish);
@@ -112,7 +113,7 @@ void MqttSink::onConnect(mosquitto *, void *self, int result)
     if (result != 0)
         return;
     sink->m_connected = true;
-    sink->schedule(&MqttSink::connected);
+    sink->schedule(&MqttSink::brokerReached);
 }
 
 void MqttSink::onDisconnect(mosquitto *, void *self, int result)
@@ -124,7 +125,7 @@ void MqttSink::onDisconnect(mosquitto *, void *self, int result)
         sink->m_inFlight = 0;
     if (result != 0) {
         ++sink->m_lostConnection;
-        sink->schedule(&MqttSink::disconnected);
+        sink->schedule(&MqttSink::brokerLost);
     }
 }
 
@@ -141,7 +142,7 @@ void MqttSink::schedule(void (MqttSink::*step)())
     QMetaObject::invokeMethod(this, step, Qt::QueuedConnection);
 }
 
-void MqttSink::connected()
+void MqttSink::brokerReached()
 {
     if (!m_connected)
         return;
@@ -154,7 +155,7 @@ void MqttSink::connected()
     pump();
 }
 
-void MqttSink::disconnected()
+void MqttSink::brokerLost()
 {
     if (m_lostConnection.exchange(0) > 0 && !m_connected)
         report(QStringLiteral("MQTT broker %1:%2 lost; readings wait in the queue while it "

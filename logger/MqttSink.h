@@ -41,6 +41,7 @@ public:
     QByteArray readingTopic() const { return m_readingTopic; }
     QByteArray statusTopic() const { return m_statusTopic; }
     qint64 dropped() const { return m_dropped; }
+    bool isConnected() const { return m_connected; }
     // Readings neither delivered nor dropped yet.
     qint64 pending() const { return qint64(m_waiting.size()) + m_inFlight; }
 
@@ -50,8 +51,8 @@ private:
     static void onPublish(mosquitto *client, void *self, int messageId);
 
     void schedule(void (MqttSink::*step)());
-    void connected();
-    void disconnected();
+    void brokerReached();
+    void brokerLost();
     // Hands waiting messages to the client while fewer than the window are unacknowledged.
     void pump();
     bool publish(const QByteArray &topic, const QByteArray &payload, bool retain);
