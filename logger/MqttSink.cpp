@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
+#include <chrono>
 #include <mosquitto.h>
 #include <mutex>
 
@@ -17,6 +19,16 @@ constexpr int ReconnectDelayMinSeconds = 1;
 constexpr int ReconnectDelayMaxSeconds = 8;
 // finish() gives up when the broker took nothing for this long.
 constexpr int FinishStallMs = 5000;
+// The client tells of a new connection before it resends what the old one left unacknowledged;
+// new readings wait this long, so that they follow the resent ones.
+constexpr qint64 ResendSettleMs = 100;
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::mutex libraryMutex;
 int libraryUsers = 0;
@@ -112,6 +124,7 @@ void MqttSink::onConnect(mosquitto *, void *self, int result)
     auto *sink = static_cast<MqttSink *>(self);
     if (result != 0)
         return;
+    sink->m_connectedAt = steadyMs();
     sink->m_connected = true;
     sink->schedule(&MqttSink::brokerReached);
 }
@@ -152,7 +165,7 @@ void MqttSink::brokerReached()
     m_everConnected = true;
     // Retained, so that a subscriber that comes later still learns the state.
     publish(m_statusTopic, onlineText, true);
-    pump();
+    QTimer::singleShot(ResendSettleMs + 1, this, &MqttSink::pump);
 }
 
 void MqttSink::brokerLost()
@@ -184,6 +197,8 @@ bool MqttSink::publish(const QByteArray &topic, const QByteArray &payload, bool 
 
 void MqttSink::pump()
 {
+    if (!m_connected || steadyMs() - m_connectedAt < ResendSettleMs)
+        return;
     while (m_connected && m_inFlight < m_window && !m_waiting.empty()) {
         if (!publish(m_readingTopic, m_waiting.front(), false))
             break;

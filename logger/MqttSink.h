@@ -69,6 +69,7 @@ private:
     std::function<void(const QString &)> m_report;
     // Touched by the client's thread; everything else belongs to the caller's thread.
     std::atomic<bool> m_connected{false};
+    std::atomic<qint64> m_connectedAt{0}; // steady clock, milliseconds
     std::atomic<int> m_inFlight{0};
     std::atomic<int> m_lostConnection{0};
     std::deque<QByteArray> m_waiting;

@@ -1,4 +1,5 @@
-// Readings per second into the logger's CSV, SQLite and MQTT sinks, and its memory over 1M readings.
+// Readings per second into the logger's CSV, SQLite and MQTT sinks, and its memory over 1M
+// readings.
 //
 // The sinks are fed generated readings directly: the unpaced virtual meter delivers fewer
 // readings a second than the sinks take, so through it the meter would be measured instead.

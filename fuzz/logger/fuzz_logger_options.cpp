@@ -2,8 +2,8 @@
 #include "OptionValues.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 2: {
         MqttUrl url;
         accepted = OptionValues::parseMqttUrl(text, &url, &reason);
-        if (accepted && (url.port < 1 || url.port > 65535 || url.host.isEmpty() ||
-                         url.prefix.isEmpty() || url.prefix.contains(QLatin1Char('#')) ||
-                         url.prefix.contains(QLatin1Char('+'))))
+        if (accepted &&
+            (url.port < 1 || url.port > 65535 || url.host.isEmpty() || url.prefix.isEmpty() ||
+             url.prefix.contains(QLatin1Char('#')) || url.prefix.contains(QLatin1Char('+'))))
             std::abort();
         break;
     }
