@@ -42,7 +42,7 @@ LogSession::LogSession(const LoggerOptions &options, bool statusLine, QObject *p
     connect(&m_syncTimer, &QTimer::timeout, this, &LogSession::syncSinks);
     m_durationTimer.setSingleShot(true);
     m_durationTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_durationTimer, &QTimer::timeout, this, [this] { finish(Success); });
+    connect(&m_durationTimer, &QTimer::timeout, this, &LogSession::checkDuration);
     m_statusTimer.setInterval(StatusIntervalMs);
     connect(&m_statusTimer, &QTimer::timeout, this, &LogSession::showStatus);
     m_reconnectTimer.setInterval(ReconnectPollMs);
@@ -103,11 +103,8 @@ int LogSession::start(const QString &appDir)
     }
     m_clock.start();
     m_syncTimer.start();
-    if (m_options.durationMs > 0) {
-        m_durationTimer.setInterval(
-            int(qMin<qint64>(m_options.durationMs, std::numeric_limits<int>::max())));
-        m_durationTimer.start();
-    }
+    if (m_options.durationMs > 0)
+        checkDuration();
     if (m_status.enabled()) {
         m_statusTimer.start();
         showStatus();
@@ -191,6 +188,17 @@ bool LogSession::openDevice(QString *error)
     for (quint8 code : qAsConst(m_options.commands))
         m_plugins.myDmm->sendCommand(QByteArray(1, char(code)));
     return true;
+}
+
+void LogSession::checkDuration()
+{
+    const qint64 left = m_options.durationMs - m_clock.elapsed();
+    if (left <= 0) {
+        finish(Success);
+        return;
+    }
+    // A timer's interval is an int: a run of weeks is timed in steps of a day.
+    m_durationTimer.start(int(qMin<qint64>(left, 24 * 3600 * 1000)));
 }
 
 void LogSession::slotDmmOpened() {}

@@ -51,6 +51,7 @@ private:
     bool openSinks(QString *error);
     bool openDevice(QString *error);
     void syncSinks();
+    void checkDuration();
     void tryReconnect();
     void showStatus();
     void fail(const QString &line);

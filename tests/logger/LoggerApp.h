@@ -26,6 +26,7 @@ public:
     // The files the logger left in its directory (the script and its call log aside).
     QStringList workFiles() const;
     QProcessEnvironment &environment() { return m_env; }
+    QString executable() const { return m_app.filePath(QStringLiteral("dv215340-log")); }
     // Writes the scripted plug-in's script and points it there.
     void setScript(const QStringList &lines);
     QStringList calls() const;

@@ -131,6 +131,9 @@ private slots:
     void deviceVanishes();
     void listCommandsAndOptions();
     void appendsWithoutSecondHeader();
+    void virtualMeterOnlyWhenAsked();
+    void statusLineOnTerminal_data();
+    void statusLineOnTerminal();
 };
 
 void tst_LoggerRun::realMeterIntoEverySink_data()
@@ -281,6 +284,12 @@ void tst_LoggerRun::terminatedWithStatistics()
     app.start(&logger, {"--output", "out.csv", "--stats"});
     QVERIFY(logger.waitForStarted());
     QVERIFY(waitForLines(app.path("out.csv"), 10, 30000));
+    // SIGUSR1 prints the table and the run goes on.
+    ::kill(pid_t(logger.processId()), SIGUSR1);
+    QByteArray shown;
+    QTRY_VERIFY_WITH_TIMEOUT((shown += logger.readAllStandardError()).contains("\nDC V "), 10000);
+    QVERIFY(shown.startsWith("function"));
+    QCOMPARE(logger.state(), QProcess::Running);
     ::kill(pid_t(logger.processId()), SIGTERM);
     QVERIFY(logger.waitForFinished(30000));
     QCOMPARE(logger.exitStatus(), QProcess::NormalExit);
@@ -485,6 +494,50 @@ void tst_LoggerRun::appendsWithoutSecondHeader()
     empty.close();
     QCOMPARE(app.run({"--count", "1", "-o", "empty.csv"}).exitCode, 0);
     QCOMPARE(fileLines(app.path("empty.csv")).value(0), csvHeader);
+}
+
+void tst_LoggerRun::virtualMeterOnlyWhenAsked()
+{
+    LoggerApp app(QStringLiteral(METER_PLUGIN));
+    QVERIFY(app.isValid());
+    LoggerApp::Result result = app.run({"--count", "1", "-o", "out.csv"});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY(result.err.contains("no device found"));
+    QVERIFY(app.workFiles().isEmpty());
+    result = app.run({"--simulate", "--list"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QByteArray("1\tVirtual meter (simulation)\n"));
+}
+
+void tst_LoggerRun::statusLineOnTerminal_data()
+{
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("status line") << false;
+    QTest::newRow("quiet") << true;
+}
+
+void tst_LoggerRun::statusLineOnTerminal()
+{
+    QFETCH(bool, quiet);
+    LoggerApp app(QStringLiteral(SCRIPTED_METER));
+    QVERIFY(app.isValid());
+    QStringList script = valueScript({1, 2});
+    script << "{\"pause\": 700}" << valueScript({3});
+    app.setScript(script);
+    // script(1) gives the logger a terminal of its own; what it shows comes back on our stdout.
+    QProcess terminal;
+    QString command = QString("'%1' --count 3 -o out.csv").arg(app.executable());
+    if (quiet)
+        command += " --quiet";
+    terminal.setProcessEnvironment(app.environment());
+    terminal.setWorkingDirectory(QFileInfo(app.path("out.csv")).path());
+    terminal.start("script", {"-qec", command, "/dev/null"});
+    QVERIFY(terminal.waitForFinished(30000));
+    QCOMPARE(terminal.exitCode(), 0);
+    const QByteArray shown = terminal.readAllStandardOutput();
+    QCOMPARE(shown.contains("\r\033[K"), !quiet);
+    QCOMPARE(shown.contains("2 readings"), !quiet);
+    QCOMPARE(fileLines(app.path("out.csv")).size(), 4);
 }
 
 QTEST_GUILESS_MAIN(tst_LoggerRun)
