@@ -74,7 +74,6 @@ int LogSession::start(const QString &appDir)
 
     qRegisterMetaType<const DmmData *>("const DmmData*");
     QObject *driver = m_plugins.dmm->object();
-    connect(driver, SIGNAL(opened()), this, SLOT(slotDmmOpened()));
     connect(driver, SIGNAL(closed()), this, SLOT(slotDmmClosed()));
     connect(driver, SIGNAL(message(QString)), this, SLOT(slotMessage(QString)));
     connect(driver, SIGNAL(display(const DmmData *)), this, SLOT(slotDmmDisplay(const DmmData *)));
@@ -200,8 +199,6 @@ void LogSession::checkDuration()
     // A timer's interval is an int: a run of weeks is timed in steps of a day.
     m_durationTimer.start(int(qMin<qint64>(left, 24 * 3600 * 1000)));
 }
-
-void LogSession::slotDmmOpened() {}
 
 void LogSession::slotDmmClosed()
 {

@@ -40,7 +40,6 @@ signals:
     void finished(int exitCode);
 
 private slots:
-    void slotDmmOpened();
     void slotDmmClosed();
     void slotMessage(QString msg);
     void slotDmmDisplay(const DmmData *data);

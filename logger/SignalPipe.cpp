@@ -20,6 +20,7 @@ SignalPipe::SignalPipe(std::initializer_list<int> signalNumbers, QObject *parent
     m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SignalPipe::drain);
     for (int number : signalNumbers) {
+        m_numbers.append(number);
         struct sigaction action = {};
         action.sa_handler = &SignalPipe::handle;
         sigemptyset(&action.sa_mask);
@@ -30,6 +31,8 @@ SignalPipe::SignalPipe(std::initializer_list<int> signalNumbers, QObject *parent
 
 SignalPipe::~SignalPipe()
 {
+    for (int number : qAsConst(m_numbers))
+        std::signal(number, SIG_DFL);
     delete m_notifier;
     for (int &end : pipeEnds) {
         if (end >= 0)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QVector>
 #include <initializer_list>
 
 class QSocketNotifier;
@@ -23,4 +24,5 @@ private:
     void drain();
 
     QSocketNotifier *m_notifier = nullptr;
+    QVector<int> m_numbers;
 };
