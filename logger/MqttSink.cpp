@@ -19,6 +19,7 @@ constexpr int ReconnectDelayMinSeconds = 1;
 constexpr int ReconnectDelayMaxSeconds = 8;
 // finish() gives up when the broker took nothing for this long.
 constexpr int FinishStallMs = 5000;
+constexpr int RetryTickMs = 100;
 // The client tells of a new connection before it resends what the old one left unacknowledged;
 // new readings wait this long, so that they follow the resent ones.
 constexpr qint64 ResendSettleMs = 100;
@@ -41,7 +42,8 @@ const QByteArray offlineText = QByteArrayLiteral("offline");
 MqttSink::MqttSink(const MqttUrl &url, const QString &device, int qos, int queueLimit,
                    QObject *parent)
     : QObject(parent), m_url(url), m_qos(qos), m_queueLimit(qMax(1, queueLimit)),
-      m_window(qMin(MaxWindow, qMax(1, queueLimit)))
+      m_window(qMin(MaxWindow, qMax(1, queueLimit))),
+      m_retryDelayMs(ReconnectDelayMinSeconds * 1000)
 {
     const QByteArray base = url.prefix.toUtf8() + '/' + topicLevel(device).toUtf8();
     m_readingTopic = base + "/reading";
@@ -101,7 +103,16 @@ bool MqttSink::open()
     // The broker tells subscribers "offline" when this client vanishes without a goodbye.
     mosquitto_will_set(m_client, m_statusTopic.constData(), offlineText.size(),
                        offlineText.constData(), 1, true);
-    // A broker that is not there yet is retried by the client's thread.
+    m_retryTimer.setInterval(RetryTickMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, &MqttSink::tryConnect);
+    tryConnect();
+    return m_error.isEmpty();
+}
+
+void MqttSink::tryConnect()
+{
+    if (m_looping || steadyMs() < m_nextTryAt)
+        return;
     const int connecting = mosquitto_connect_async(m_client, m_url.host.toUtf8().constData(),
                                                    m_url.port, KeepAliveSeconds);
     if (connecting == MOSQ_ERR_INVAL || connecting == MOSQ_ERR_EAI) {
@@ -109,14 +120,27 @@ bool MqttSink::open()
                       .arg(m_url.host)
                       .arg(m_url.port)
                       .arg(QString::fromUtf8(mosquitto_strerror(connecting)));
-        return false;
+        m_retryTimer.stop();
+        return;
     }
-    if (mosquitto_loop_start(m_client) != MOSQ_ERR_SUCCESS) {
-        m_error = QStringLiteral("cannot start the MQTT client");
-        return false;
+    if (connecting == MOSQ_ERR_SUCCESS) {
+        // From here on the client's own thread reconnects, with its own back-off.
+        m_retryTimer.stop();
+        m_looping = mosquitto_loop_start(m_client) == MOSQ_ERR_SUCCESS;
+        if (!m_looping)
+            m_error = QStringLiteral("cannot start the MQTT client");
+        return;
     }
-    m_looping = true;
-    return true;
+    // The client retries only a connection it once had: a broker that is not there yet is
+    // retried here.
+    if (m_nextTryAt == 0)
+        report(QStringLiteral("MQTT broker %1:%2 not reachable; readings wait in the queue while "
+                              "it is retried")
+                   .arg(m_url.host)
+                   .arg(m_url.port));
+    m_nextTryAt = steadyMs() + m_retryDelayMs;
+    m_retryDelayMs = qMin(2 * m_retryDelayMs, ReconnectDelayMaxSeconds * 1000);
+    m_retryTimer.start();
 }
 
 void MqttSink::onConnect(mosquitto *, void *self, int result)
@@ -241,6 +265,7 @@ bool MqttSink::finish()
     stalled.start();
     qint64 last = pending();
     while ((pending() > 0 || !offlineSent) && stalled.elapsed() < FinishStallMs) {
+        tryConnect();
         pump();
         if (m_connected && m_waiting.empty() && !offlineSent)
             offlineSent = publish(m_statusTopic, offlineText, true);
@@ -250,6 +275,7 @@ bool MqttSink::finish()
             stalled.restart();
         }
     }
+    m_retryTimer.stop();
     sync();
     const qint64 left = pending() - (offlineSent && m_inFlight > 0 ? 1 : 0);
     mosquitto_disconnect(m_client);

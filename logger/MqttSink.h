@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -51,6 +52,8 @@ private:
     static void onPublish(mosquitto *client, void *self, int messageId);
 
     void schedule(void (MqttSink::*step)());
+    // Connects the first time; a broker not there yet is tried again with a growing delay.
+    void tryConnect();
     void brokerReached();
     void brokerLost();
     // Hands waiting messages to the client while fewer than the window are unacknowledged.
@@ -66,6 +69,9 @@ private:
     int m_window;
     mosquitto *m_client = nullptr;
     bool m_looping = false;
+    QTimer m_retryTimer;
+    qint64 m_nextTryAt = 0; // steady clock, milliseconds
+    int m_retryDelayMs;
     std::function<void(const QString &)> m_report;
     // Touched by the client's thread; everything else belongs to the caller's thread.
     std::atomic<bool> m_connected{false};

@@ -43,6 +43,7 @@ private slots:
     void everyReadingInOrder();
     void brokerAwayTwoSeconds();
     void lastWillWhenKilled();
+    void oldestDroppedBeyondQueue();
 };
 
 void tst_LoggerMqtt::everyReadingInOrder()
@@ -126,6 +127,41 @@ void tst_LoggerMqtt::lastWillWhenKilled()
     QVERIFY(later.waitFor(statusTopic, 1, 10000));
     QCOMPARE(later.messages().first().payload, QByteArray("offline"));
     QVERIFY(later.messages().first().retained);
+}
+
+void tst_LoggerMqtt::oldestDroppedBeyondQueue()
+{
+    MqttBroker broker;
+    QVERIFY2(broker.start(), qPrintable(broker.error()));
+    const QByteArray topic = "lab/scripted-meter/reading";
+    {
+        MqttSubscriber session(broker.port(), topic, "tst_LoggerMqtt-queue");
+        QVERIFY(session.waitSubscribed(10000));
+    }
+    broker.stop();
+
+    // The broker is away for the whole run; the logger keeps the newest 50 and sends them
+    // once it is back.
+    LoggerApp app(QStringLiteral(SCRIPTED_METER));
+    QVERIFY(app.isValid());
+    QStringList script;
+    for (int i = 1; i <= 300; ++i)
+        script << QStringLiteral("{\"reading\": {\"value\": %1}}").arg(i);
+    app.setScript(script);
+    QProcess logger;
+    app.start(&logger, {"--count", "300", "--format", "jsonl", "-o", "out.jsonl", "--mqtt",
+                        broker.url("lab"), "--mqtt-queue", "50", "--quiet"});
+    QVERIFY(logger.waitForStarted());
+    QVERIFY(waitForLines(app.path("out.jsonl"), 300, 20000));
+    QVERIFY2(broker.start(), qPrintable(broker.error()));
+    MqttSubscriber subscriber(broker.port(), topic, "tst_LoggerMqtt-queue");
+    QVERIFY(logger.waitForFinished(60000));
+    const QByteArray err = logger.readAllStandardError();
+    QVERIFY2(logger.exitCode() == 0, err.constData());
+    QVERIFY2(err.contains("250 oldest readings dropped"), err.constData());
+    const QList<QByteArray> written = jsonLines(app.path("out.jsonl"));
+    QVERIFY(subscriber.waitFor(topic, 50, 20000));
+    QCOMPARE(withoutRepeats(subscriber.payloads(topic)), written.mid(250));
 }
 
 QTEST_GUILESS_MAIN(tst_LoggerMqtt)
