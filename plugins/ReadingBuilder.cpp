@@ -4,6 +4,7 @@
 #include "MeterFunction.h"
 
 #include <QCoreApplication>
+#include <limits>
 
 namespace {
 
@@ -45,6 +46,16 @@ const QString &alternatingName(quint16 flags)
     return (flags & MeterReading::AcCoupling) ? ac : dc;
 }
 
+// Past the range's end the meter shows no number; its counts carry only the sign. The display
+// test lights the overload annunciator with the rest but shows digits.
+double valueOf(const MeterReading &reading)
+{
+    if (!reading.has(MeterReading::Overload) || reading.has(MeterReading::DisplayTest))
+        return reading.value();
+    const double infinity = std::numeric_limits<double>::infinity();
+    return reading.counts < 0 ? -infinity : infinity;
+}
+
 } // namespace
 
 DmmData *ReadingBuilder::build(const MeterReading &reading, const QDateTime &time)
@@ -55,7 +66,7 @@ DmmData *ReadingBuilder::build(const MeterReading &reading, const QDateTime &tim
     if (QCoreApplication *app = QCoreApplication::instance())
         data->moveToThread(app->thread());
     data->setDateTime(time);
-    data->setValue(reading.value());
+    data->setValue(valueOf(reading));
     data->setValueText(QString::fromLatin1(reading.text, reading.textLength));
     data->setCounts(reading.counts);
     data->setUnit(range.unit);

@@ -88,10 +88,12 @@ double virtualMeterFastPerSecond()
     MeterPlugin plugin(SimulationMode::Fast, std::make_unique<HidapiBus>(), false);
     plugin.setSampleRate(0);
     quint64 received = 0;
-    QObject::connect(&plugin.link(), &MeterLink::display, [&received](const DmmData *data) {
-        ++received;
-        delete data;
-    });
+    QObject receiver;
+    QObject::connect(&plugin.link(), &MeterLink::display, &receiver,
+                     [&received](const DmmData *data) {
+                         ++received;
+                         delete data;
+                     });
     plugin.selectDevice(plugin.devices().last());
     if (!plugin.open(&plugin))
         return 0.0;

@@ -1,10 +1,15 @@
-// The meter frame codec: round trips, resynchronisation, checksums and chunked input.
+// The meter frame codec: round trips, resynchronisation, checksums and chunked input; and the
+// reading built from a decoded frame.
 #include "FrameCodec.h"
 #include "MeterCommand.h"
 #include "MeterFunction.h"
+#include "ReadingBuilder.h"
 #include "ReadingDecoder.h"
 
 #include <QtTest>
+#include <cmath>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -76,6 +81,8 @@ private slots:
     void rejectsContent();
     void frameSplitOverManyReports_data();
     void frameSplitOverManyReports();
+    void overloadIsNoNumber_data();
+    void overloadIsNoNumber();
 };
 
 void tst_FrameDecoder::checksumIsCrc16()
@@ -226,6 +233,39 @@ void tst_FrameDecoder::frameSplitOverManyReports()
     for (int i = 0; i < sent.size(); ++i)
         QVERIFY(sameReading(readings[i], sent[i]));
     QCOMPARE(decoder.frameCounters().skippedBytes, quint64(8 * 5));
+}
+
+void tst_FrameDecoder::overloadIsNoNumber_data()
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    QTest::addColumn<MeterReading>("reading");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("OL") << makeReading(4, 5, MeterReading::Overload, 5999, 4, "OL") << infinity
+                        << "OL";
+    QTest::newRow("-OL") << makeReading(1, 0, MeterReading::Overload, -5999, -4, "-OL") << -infinity
+                         << "-OL";
+    QTest::newRow("open continuity")
+        << makeReading(7, 0, MeterReading::Overload, 5999, -1, "OL") << infinity << "OL";
+    QTest::newRow("display test lights overload, shows digits")
+        << makeReading(25, 4, MeterReading::AllFlags, -8888, -3, "-8.8.8.8") << -8.888
+        << "-8.8.8.8";
+    QTest::newRow("full scale is a number")
+        << makeReading(1, 1, MeterReading::DcCoupling, 5999, -3, "5.999") << 5.999 << "5.999";
+}
+
+void tst_FrameDecoder::overloadIsNoNumber()
+{
+    QFETCH(MeterReading, reading);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    ReadingDecoder decoder;
+    const QList<MeterReading> readings = decode(decoder, frameOf(reading));
+    QCOMPARE(readings.size(), 1);
+    const std::unique_ptr<DmmData> data(ReadingBuilder::build(readings.first(), QDateTime()));
+    QCOMPARE(data->value(), value);
+    QCOMPARE(data->valueText(), text);
+    QCOMPARE(data->overload(), reading.has(MeterReading::Overload));
 }
 
 QTEST_GUILESS_MAIN(tst_FrameDecoder)
