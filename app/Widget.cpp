@@ -13,6 +13,7 @@
 #include "IMyDmm.h"
 #include "ISerialDevice.h"
 #include "MeterCommand.h"
+#include "MeterPlugins.h"
 #include "OptionDialog.h"
 #include "SafeFileWriter.h"
 #include "SaveFileDialog.h"
@@ -32,7 +33,6 @@
 #include <QHeaderView>
 #include <QImageWriter>
 #include <QMessageBox>
-#include <QPluginLoader>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyleFactory>
@@ -42,16 +42,6 @@
 #include <QXmlStreamWriter>
 
 namespace {
-
-// A plug-in file qualifies by the platform's shared-library suffix alone; a versioned
-// name such as libx.so.1 does not.
-#if defined(Q_OS_WIN)
-const QLatin1String pluginSuffix("dll");
-#elif defined(Q_OS_MACOS)
-const QLatin1String pluginSuffix("dylib");
-#else
-const QLatin1String pluginSuffix("so");
-#endif
 
 QString boolText(bool on)
 {
@@ -176,27 +166,12 @@ void Widget::initObj()
 
 bool Widget::loadPlugins()
 {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cd(QStringLiteral("Lib"));
-    const QFileInfoList entries = dir.entryInfoList();
-    for (const QFileInfo &entry : entries) {
-        if (!entry.isFile() || entry.suffix().toLower() != pluginSuffix)
-            continue;
-        // The loader is discarded but the plug-in stays loaded for the life of the process.
-        QPluginLoader loader(entry.absoluteFilePath());
-        QObject *root = loader.instance();
-        if (!root)
-            continue;
-        if (auto *found = qobject_cast<ISerialDevice *>(root))
-            serialDevice = found;
-        if (auto *found = qobject_cast<ICP2110 *>(root))
-            cp2110 = found;
-        if (auto *found = qobject_cast<IDmm *>(root))
-            dmm = found;
-        if (auto *found = qobject_cast<IMyDmm *>(root))
-            myDmm = found;
-    }
-    return serialDevice && cp2110 && dmm && myDmm;
+    const MeterPlugins found = MeterPlugins::load(QCoreApplication::applicationDirPath());
+    serialDevice = found.serialDevice;
+    cp2110 = found.cp2110;
+    dmm = found.dmm;
+    myDmm = found.myDmm;
+    return found.complete();
 }
 
 void Widget::initConnec()

@@ -1,0 +1,51 @@
+// The logger's option-value parsers under arbitrary text; the first byte picks the parser.
+#include "OptionValues.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    QString reason;
+    bool accepted = false;
+    switch (data[0] % 4) {
+    case 0: {
+        qint64 milliseconds = 0;
+        accepted = OptionValues::parseDuration(text, &milliseconds, &reason);
+        if (accepted && milliseconds < 1000)
+            std::abort();
+        break;
+    }
+    case 1: {
+        Alarm alarm;
+        accepted = OptionValues::parseAlarm(text, &alarm, &reason);
+        if (accepted && !std::isfinite(alarm.threshold))
+            std::abort();
+        break;
+    }
+    case 2: {
+        MqttUrl url;
+        accepted = OptionValues::parseMqttUrl(text, &url, &reason);
+        if (accepted &&
+            (url.port < 1 || url.port > 65535 || url.host.isEmpty() || url.prefix.isEmpty() ||
+             url.prefix.contains(QLatin1Char('#')) || url.prefix.contains(QLatin1Char('+'))))
+            std::abort();
+        break;
+    }
+    default: {
+        qint64 count = 0;
+        accepted = OptionValues::parseCount(text, &count, &reason);
+        if (accepted && count <= 0)
+            std::abort();
+    }
+    }
+    // Every refusal says why, on one line.
+    if (!accepted && (reason.isEmpty() || reason.contains(QLatin1Char('\n'))) &&
+        !text.contains(QLatin1Char('\n')))
+        std::abort();
+    return 0;
+}

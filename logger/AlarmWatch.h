@@ -1,0 +1,24 @@
+// Alarms on the reading's value: one report each time it crosses into an alarm's region.
+#pragma once
+
+#include "OptionValues.h"
+
+#include <QStringList>
+#include <QVector>
+
+struct Reading;
+
+class AlarmWatch
+{
+public:
+    explicit AlarmWatch(const QVector<Alarm> &alarms);
+
+    // The lines for the alarms that this reading sets off.
+    QStringList check(const Reading &reading);
+    bool fired() const { return m_fired; }
+
+private:
+    QVector<Alarm> m_alarms;
+    QVector<bool> m_beyond; // per alarm: the last reading with a value was in its region
+    bool m_fired = false;
+};

@@ -1,0 +1,349 @@
+// One logging run: picks and opens the device, feeds every reading to the sinks, ends cleanly.
+#include "LogSession.h"
+
+#include "DmmData.h"
+#include "ICP2110.h"
+#include "IDmm.h"
+#include "IMyDmm.h"
+#include "ISerialDevice.h"
+#include "MqttSink.h"
+#include "Reading.h"
+#include "SqliteSink.h"
+#include "TextFileSink.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <cstdio>
+
+namespace {
+
+// Real bridges are enumerated on the plug-in's own thread; give the first pass a moment.
+constexpr int DeviceSettleMs = 300;
+constexpr int ReconnectPollMs = 500;
+constexpr int StatusIntervalMs = 250;
+// Readings already on their way when the link closes are still logged, this long at most.
+constexpr int CloseDrainMs = 2000;
+
+QString deviceList(const QList<DeviceHandle> &devices)
+{
+    QStringList entries;
+    for (int i = 0; i < devices.size(); ++i)
+        entries.append(QStringLiteral("%1: %2").arg(i + 1).arg(devices.at(i)->description));
+    return entries.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+LogSession::LogSession(const LoggerOptions &options, bool statusLine, QObject *parent)
+    : QObject(parent), m_options(options), m_alarms(options.alarms),
+      m_status(statusLine && !options.quiet)
+{
+    m_syncTimer.setInterval(options.syncMs);
+    connect(&m_syncTimer, &QTimer::timeout, this, &LogSession::syncSinks);
+    m_durationTimer.setSingleShot(true);
+    m_durationTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_durationTimer, &QTimer::timeout, this, &LogSession::checkDuration);
+    m_statusTimer.setInterval(StatusIntervalMs);
+    connect(&m_statusTimer, &QTimer::timeout, this, &LogSession::showStatus);
+    m_reconnectTimer.setInterval(ReconnectPollMs);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &LogSession::tryReconnect);
+}
+
+LogSession::~LogSession()
+{
+    if (m_plugins.dmm) {
+        m_closing = true;
+        m_plugins.dmm->close();
+    }
+}
+
+int LogSession::start(const QString &appDir)
+{
+    m_plugins = MeterPlugins::load(appDir);
+    if (!m_plugins.complete()) {
+        fail(QStringLiteral("no meter plug-in found in %1/Lib").arg(appDir));
+        return Failure;
+    }
+    // The same set-up as the window's, so the plug-in cannot tell the two apart.
+    m_plugins.myDmm->setModel(QStringLiteral("DV215340"));
+    m_plugins.cp2110->setLibraryPath(appDir + QStringLiteral("/SLABHIDtoUART.dll"));
+    m_plugins.cp2110->setBaudRate(9600);
+    m_plugins.myDmm->setSampleRate(m_options.intervalMs);
+    m_plugins.myDmm->setSkipRepeat(m_options.skipRepeat);
+    m_plugins.myDmm->setInfinite(true);
+
+    qRegisterMetaType<const DmmData *>("const DmmData*");
+    QObject *driver = m_plugins.dmm->object();
+    connect(driver, SIGNAL(closed()), this, SLOT(slotDmmClosed()));
+    connect(driver, SIGNAL(message(QString)), this, SLOT(slotMessage(QString)));
+    connect(driver, SIGNAL(display(const DmmData *)), this, SLOT(slotDmmDisplay(const DmmData *)));
+    connect(m_plugins.serialDevice->object(), SIGNAL(usbRefreshed(int)), this,
+            SLOT(slotUSBRefreshed(int)));
+
+    QEventLoop settle;
+    QObject *port = m_plugins.serialDevice->object();
+    connect(port, SIGNAL(usbRefreshed(int)), &settle, SLOT(quit()));
+    QTimer::singleShot(DeviceSettleMs, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    if (m_options.list) {
+        const QList<DeviceHandle> devices = m_plugins.cp2110->devices();
+        for (int i = 0; i < devices.size(); ++i)
+            std::printf("%d\t%s\n", i + 1, devices.at(i)->description.toLocal8Bit().constData());
+        std::fflush(stdout);
+        return Success;
+    }
+    QString error;
+    if (!pickDevice(&error) || !openSinks(&error) || !openDevice(&error)) {
+        for (const auto &sink : m_sinks)
+            sink->discard();
+        fail(error);
+        return Failure;
+    }
+    m_clock.start();
+    m_syncTimer.start();
+    if (m_options.durationMs > 0)
+        checkDuration();
+    if (m_status.enabled()) {
+        m_statusTimer.start();
+        showStatus();
+    }
+    return -1;
+}
+
+bool LogSession::pickDevice(QString *error)
+{
+    const QList<DeviceHandle> devices = m_plugins.cp2110->devices();
+    if (devices.isEmpty()) {
+        *error = QStringLiteral("no device found (--simulate offers the virtual meter)");
+        return false;
+    }
+    if (m_options.device > devices.size()) {
+        *error =
+            QStringLiteral("no device %1: there %2 (%3)")
+                .arg(m_options.device)
+                .arg(devices.size() == 1 ? QStringLiteral("is 1 device")
+                                         : QStringLiteral("are %1 devices").arg(devices.size()),
+                     deviceList(devices));
+        return false;
+    }
+    if (m_options.device == 0 && devices.size() > 1) {
+        *error = QStringLiteral("%1 devices found; choose one with --device N (%2)")
+                     .arg(devices.size())
+                     .arg(deviceList(devices));
+        return false;
+    }
+    m_device = devices.at(qMax(1, m_options.device) - 1);
+    m_deviceName = m_device->description;
+    return true;
+}
+
+bool LogSession::openSinks(QString *error)
+{
+    // Text goes to standard output unless it was sent elsewhere or another sink was chosen.
+    const bool text = m_options.outputGiven || (m_options.sqlite.isEmpty() && !m_options.mqttGiven);
+    if (text) {
+        auto sink = std::make_unique<TextFileSink>(m_options.format == LoggerOptions::JsonLines
+                                                       ? TextFileSink::JsonLines
+                                                       : TextFileSink::Csv);
+        const bool opened = sink->open(m_options.output);
+        *error = sink->error();
+        m_sinks.push_back(std::move(sink));
+        if (!opened)
+            return false;
+    }
+    if (!m_options.sqlite.isEmpty()) {
+        auto sink = std::make_unique<SqliteSink>();
+        const bool opened = sink->open(m_options.sqlite);
+        *error = sink->error();
+        m_sinks.push_back(std::move(sink));
+        if (!opened)
+            return false;
+    }
+    if (m_options.mqttGiven) {
+        auto sink = std::make_unique<MqttSink>(m_options.mqtt, m_deviceName, m_options.mqttQos,
+                                               m_options.mqttQueue);
+        sink->setReporter([this](const QString &line) { print(line); });
+        const bool opened = sink->open();
+        *error = sink->error();
+        m_sinks.push_back(std::move(sink));
+        if (!opened)
+            return false;
+    }
+    return true;
+}
+
+bool LogSession::openDevice(QString *error)
+{
+    m_plugins.cp2110->selectDevice(m_device);
+    m_lastMessage.clear();
+    if (!m_plugins.dmm->open(m_plugins.serialDevice)) {
+        *error =
+            QStringLiteral("cannot open '%1'%2")
+                .arg(m_deviceName,
+                     m_lastMessage.isEmpty() ? QString() : QStringLiteral(": ") + m_lastMessage);
+        return false;
+    }
+    for (quint8 code : qAsConst(m_options.commands))
+        m_plugins.myDmm->sendCommand(QByteArray(1, char(code)));
+    return true;
+}
+
+void LogSession::checkDuration()
+{
+    const qint64 left = m_options.durationMs - m_clock.elapsed();
+    if (left <= 0) {
+        finish(Success);
+        return;
+    }
+    // A timer's interval is an int: a run of weeks is timed in steps of a day.
+    m_durationTimer.start(int(qMin<qint64>(left, 24 * 3600 * 1000)));
+}
+
+void LogSession::slotDmmClosed()
+{
+    if (m_closing || m_finished)
+        return;
+    print(QStringLiteral("the device '%1' is gone").arg(m_deviceName));
+    syncSinks();
+    if (!m_options.reconnect) {
+        finish(Failure);
+        return;
+    }
+    print(QStringLiteral("waiting for it to come back (--reconnect)"));
+    m_lost = true;
+    m_reconnectTimer.start();
+}
+
+void LogSession::tryReconnect()
+{
+    // A device that comes back gets a new record; it is known by its description.
+    const QList<DeviceHandle> devices = m_plugins.cp2110->devices();
+    for (DeviceHandle device : devices) {
+        if (device->description != m_deviceName)
+            continue;
+        m_device = device;
+        m_plugins.cp2110->selectDevice(device);
+        if (m_plugins.dmm->open(m_plugins.serialDevice)) {
+            m_reconnectTimer.stop();
+            m_lost = false;
+            print(QStringLiteral("the device '%1' is back; logging goes on").arg(m_deviceName));
+        }
+        return;
+    }
+}
+
+void LogSession::slotMessage(QString msg)
+{
+    m_lastMessage = msg;
+    if (m_clock.isValid() && !m_finished)
+        print(QStringLiteral("device: %1").arg(msg));
+}
+
+void LogSession::slotUSBRefreshed(int cnt)
+{
+    if (m_lost && cnt > 0)
+        tryReconnect();
+}
+
+void LogSession::slotDmmDisplay(const DmmData *data)
+{
+    if (!data)
+        return;
+    const Reading reading = Reading::fromData(*data);
+    delete data;
+    if (m_finished || (m_options.count > 0 && m_logged >= m_options.count))
+        return;
+    if (m_options.skipRepeat) {
+        if (m_logged > 0 && reading.valueText == m_lastText)
+            return;
+        m_lastText = reading.valueText;
+    }
+    for (const auto &sink : m_sinks) {
+        if (!sink->write(reading)) {
+            print(sink->error());
+            finish(Failure);
+            return;
+        }
+    }
+    ++m_logged;
+    if (m_options.stats)
+        m_stats.add(reading);
+    for (const QString &line : m_alarms.check(reading))
+        print(line);
+    if (m_status.enabled())
+        m_lastShown = QStringLiteral("%1 %2").arg(reading.valueText, reading.unit).trimmed();
+    if (m_options.count > 0 && m_logged >= m_options.count)
+        finish(Success);
+}
+
+void LogSession::syncSinks()
+{
+    for (const auto &sink : m_sinks) {
+        if (!sink->sync()) {
+            print(sink->error());
+            finish(Failure);
+            return;
+        }
+    }
+}
+
+void LogSession::showStatus()
+{
+    const qint64 now = m_clock.elapsed();
+    const qint64 span = now - m_lastStatusMs;
+    const double rate = span > 0 ? double(m_logged - m_loggedAtLastStatus) * 1000.0 / span : 0.0;
+    m_lastStatusMs = now;
+    m_loggedAtLastStatus = m_logged;
+    m_status.show(StatusLine::text(m_logged, rate, m_lastShown, now));
+}
+
+void LogSession::printStats()
+{
+    m_status.clear();
+    std::fputs(m_stats.table().toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+void LogSession::fail(const QString &line)
+{
+    print(QStringLiteral("%1: %2").arg(QCoreApplication::applicationName(), line));
+}
+
+void LogSession::finish(int exitCode)
+{
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    m_syncTimer.stop();
+    m_durationTimer.stop();
+    m_statusTimer.stop();
+    m_reconnectTimer.stop();
+    // Readings queued before the link closed still count; "closed()" comes after them.
+    if (m_plugins.dmm && m_plugins.dmm->isOpen() && exitCode == Success) {
+        m_closing = true;
+        QEventLoop drain;
+        connect(m_plugins.dmm->object(), SIGNAL(closed()), &drain, SLOT(quit()));
+        QTimer::singleShot(CloseDrainMs, &drain, &QEventLoop::quit);
+        m_plugins.dmm->close();
+        drain.exec();
+    }
+    if (m_plugins.dmm) {
+        m_closing = true;
+        m_plugins.dmm->close();
+    }
+    m_finished = true;
+    m_status.clear();
+    int code = exitCode;
+    for (const auto &sink : m_sinks) {
+        if (!sink->finish()) {
+            print(sink->error());
+            code = Failure;
+        }
+    }
+    if (m_options.stats)
+        printStats();
+    if (code == Success && m_alarms.fired())
+        code = AlarmFired;
+    emit finished(code);
+}

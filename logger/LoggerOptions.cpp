@@ -1,0 +1,181 @@
+// The logger's command line, checked as a whole before anything is opened.
+#include "LoggerOptions.h"
+
+#include "MeterCommand.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+bool parseInt(const QString &text, int minimum, int maximum, int *value)
+{
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    if (!ok || number < minimum || number > maximum)
+        return false;
+    *value = int(number);
+    return true;
+}
+
+} // namespace
+
+LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerOptions *options,
+                                           QString *error, QString *help)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Logs the readings of a DV215340 meter to files, SQLite and MQTT."));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Show this help and exit."));
+    const QCommandLineOption versionOption({QStringLiteral("V"), QStringLiteral("version")},
+                                           QStringLiteral("Show the version and exit."));
+    const QCommandLineOption list(QStringLiteral("list"),
+                                  QStringLiteral("Print the devices, one a line, and exit."));
+    const QCommandLineOption device(QStringLiteral("device"),
+                                    QStringLiteral("Log device N of --list (default: the only "
+                                                   "device)."),
+                                    QStringLiteral("N"));
+    const QCommandLineOption simulate(QStringLiteral("simulate"),
+                                      QStringLiteral("Offer the virtual meter (simulated "
+                                                     "readings)."));
+    const QCommandLineOption count(QStringLiteral("count"),
+                                   QStringLiteral("Stop after N readings."), QStringLiteral("N"));
+    const QCommandLineOption duration(QStringLiteral("duration"),
+                                      QStringLiteral("Stop after a time: 90s, 30m, 12h, 2d."),
+                                      QStringLiteral("TIME"));
+    const QCommandLineOption interval(QStringLiteral("interval"),
+                                      QStringLiteral("At most one reading per MS milliseconds "
+                                                     "(default 0: every reading)."),
+                                      QStringLiteral("MS"));
+    const QCommandLineOption skipRepeat(QStringLiteral("skip-repeat"),
+                                        QStringLiteral("Leave out a reading whose display text "
+                                                       "repeats the previous one."));
+    const QCommandLineOption command(
+        QStringLiteral("command"),
+        QStringLiteral("Send a remote command before logging (repeatable): %1.")
+            .arg(MeterCommand::names().join(QStringLiteral(", "))),
+        QStringLiteral("NAME"));
+    const QCommandLineOption format(QStringLiteral("format"),
+                                    QStringLiteral("csv (default) or jsonl."),
+                                    QStringLiteral("FORMAT"));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("Append to FILE (default: standard output)."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption sqlite(QStringLiteral("sqlite"),
+                                    QStringLiteral("Also log into the SQLite database FILE."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption mqtt(QStringLiteral("mqtt"),
+                                  QStringLiteral("Also publish to mqtt://HOST[:PORT]/PREFIX."),
+                                  QStringLiteral("URL"));
+    const QCommandLineOption mqttQos(QStringLiteral("mqtt-qos"),
+                                     QStringLiteral("MQTT quality of service, 0 or 1 (default "
+                                                    "1)."),
+                                     QStringLiteral("QOS"));
+    const QCommandLineOption mqttQueue(QStringLiteral("mqtt-queue"),
+                                       QStringLiteral("Readings kept while the broker is away "
+                                                      "(default 100000)."),
+                                       QStringLiteral("N"));
+    const QCommandLineOption syncMs(QStringLiteral("sync-ms"),
+                                    QStringLiteral("Sync the files every MS milliseconds "
+                                                   "(default 1000)."),
+                                    QStringLiteral("MS"));
+    const QCommandLineOption reconnect(QStringLiteral("reconnect"),
+                                       QStringLiteral("Wait for a vanished device and go on."));
+    const QCommandLineOption stats(QStringLiteral("stats"),
+                                   QStringLiteral("Print statistics at the end and on SIGUSR1."));
+    const QCommandLineOption alarm(QStringLiteral("alarm"),
+                                   QStringLiteral("'above X' or 'below X' (repeatable)."),
+                                   QStringLiteral("RULE"));
+    const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
+                                   QStringLiteral("No status line."));
+    parser.addOptions({helpOption, versionOption, list,    device,    simulate, count,  duration,
+                       interval,   skipRepeat,    command, format,    output,   sqlite, mqtt,
+                       mqttQos,    mqttQueue,     syncMs,  reconnect, stats,    alarm,  quiet});
+
+    auto invalid = [error](const QString &text) {
+        *error = text;
+        return Invalid;
+    };
+    if (!parser.parse(arguments))
+        return invalid(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return invalid(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    // A value option given twice would silently keep one of them.
+    for (const QCommandLineOption *single :
+         {&device, &count, &duration, &interval, &format, &output, &sqlite, &mqtt, &mqttQos,
+          &mqttQueue, &syncMs}) {
+        if (parser.values(*single).size() > 1)
+            return invalid(QStringLiteral("--%1 given more than once").arg(single->names().last()));
+    }
+    if (parser.isSet(helpOption)) {
+        *help = parser.helpText();
+        return ShowHelp;
+    }
+    if (parser.isSet(versionOption))
+        return ShowVersion;
+
+    LoggerOptions parsed;
+    QString reason;
+    parsed.list = parser.isSet(list);
+    parsed.simulate = parser.isSet(simulate);
+    parsed.skipRepeat = parser.isSet(skipRepeat);
+    parsed.reconnect = parser.isSet(reconnect);
+    parsed.stats = parser.isSet(stats);
+    parsed.quiet = parser.isSet(quiet);
+    if (parser.isSet(device) && !parseInt(parser.value(device), 1, 1 << 20, &parsed.device))
+        return invalid(QStringLiteral("bad device number '%1': use a number from --list")
+                           .arg(parser.value(device)));
+    if (parser.isSet(count) &&
+        !OptionValues::parseCount(parser.value(count), &parsed.count, &reason))
+        return invalid(reason);
+    if (parser.isSet(duration) &&
+        !OptionValues::parseDuration(parser.value(duration), &parsed.durationMs, &reason))
+        return invalid(reason);
+    if (parser.isSet(interval) &&
+        !parseInt(parser.value(interval), 0, 24 * 3600 * 1000, &parsed.intervalMs))
+        return invalid(QStringLiteral("bad interval '%1': use milliseconds, 0 or more")
+                           .arg(parser.value(interval)));
+    for (const QString &name : parser.values(command)) {
+        MeterCommand::Code code;
+        if (!MeterCommand::fromName(name, &code))
+            return invalid(QStringLiteral("unknown command '%1': use one of %2")
+                               .arg(name, MeterCommand::names().join(QStringLiteral(", "))));
+        parsed.commands.append(quint8(code));
+    }
+    if (parser.isSet(format)) {
+        const QString name = parser.value(format);
+        if (name == QLatin1String("jsonl"))
+            parsed.format = JsonLines;
+        else if (name != QLatin1String("csv"))
+            return invalid(QStringLiteral("bad format '%1': use csv or jsonl").arg(name));
+    }
+    parsed.outputGiven = parser.isSet(output);
+    parsed.output = parser.value(output);
+    if (parsed.outputGiven && parsed.output.isEmpty())
+        return invalid(QStringLiteral("empty output file name"));
+    parsed.sqlite = parser.value(sqlite);
+    if (parser.isSet(sqlite) && parsed.sqlite.isEmpty())
+        return invalid(QStringLiteral("empty database file name"));
+    parsed.mqttGiven = parser.isSet(mqtt);
+    if (parsed.mqttGiven && !OptionValues::parseMqttUrl(parser.value(mqtt), &parsed.mqtt, &reason))
+        return invalid(reason);
+    if (parser.isSet(mqttQos) && !parseInt(parser.value(mqttQos), 0, 1, &parsed.mqttQos))
+        return invalid(QStringLiteral("bad MQTT QoS '%1': use 0 or 1").arg(parser.value(mqttQos)));
+    if (parser.isSet(mqttQueue) &&
+        !parseInt(parser.value(mqttQueue), 1, 100000000, &parsed.mqttQueue))
+        return invalid(QStringLiteral("bad MQTT queue size '%1': use a whole number above 0")
+                           .arg(parser.value(mqttQueue)));
+    if (parser.isSet(syncMs) && !parseInt(parser.value(syncMs), 1, 1000, &parsed.syncMs))
+        return invalid(QStringLiteral("bad sync interval '%1': use 1 to 1000 milliseconds")
+                           .arg(parser.value(syncMs)));
+    for (const QString &rule : parser.values(alarm)) {
+        Alarm parsedAlarm;
+        if (!OptionValues::parseAlarm(rule, &parsedAlarm, &reason))
+            return invalid(reason);
+        parsed.alarms.append(parsedAlarm);
+    }
+    *options = parsed;
+    return Run;
+}

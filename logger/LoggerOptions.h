@@ -1,0 +1,40 @@
+// The logger's command line, checked as a whole before anything is opened.
+#pragma once
+
+#include "OptionValues.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct LoggerOptions
+{
+    enum Result { Run, ShowHelp, ShowVersion, Invalid };
+    enum Format { Csv, JsonLines };
+
+    bool list = false;
+    int device = 0; // 1-based; 0 picks the only device
+    bool simulate = false;
+    qint64 count = 0;      // 0: no limit
+    qint64 durationMs = 0; // 0: no limit
+    int intervalMs = 0;
+    bool skipRepeat = false;
+    QVector<quint8> commands;
+    Format format = Csv;
+    QString output; // empty: standard output
+    bool outputGiven = false;
+    QString sqlite;
+    bool mqttGiven = false;
+    MqttUrl mqtt;
+    int mqttQos = 1;
+    int mqttQueue = 100000;
+    int syncMs = 1000;
+    bool reconnect = false;
+    bool stats = false;
+    QVector<Alarm> alarms;
+    bool quiet = false;
+
+    // On Invalid, error holds one line; on ShowHelp, help holds the text.
+    static Result parse(const QStringList &arguments, LoggerOptions *options, QString *error,
+                        QString *help);
+};

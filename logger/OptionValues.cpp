@@ -1,0 +1,109 @@
+// Parsers for the logger's option values: counts, durations, alarms and broker addresses.
+#include "OptionValues.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool parsePositive(const QString &digits, qint64 *number)
+{
+    if (digits.isEmpty() || digits.size() > 18)
+        return false;
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    const qint64 value = digits.toLongLong();
+    if (value <= 0)
+        return false;
+    *number = value;
+    return true;
+}
+
+} // namespace
+
+namespace OptionValues {
+
+bool parseCount(const QString &text, qint64 *count, QString *reason)
+{
+    if (!parsePositive(text, count)) {
+        *reason = QStringLiteral("bad count '%1': use a whole number above 0").arg(text);
+        return false;
+    }
+    return true;
+}
+
+bool parseDuration(const QString &text, qint64 *milliseconds, QString *reason)
+{
+    static const qint64 unitMs[] = {1000, 60 * 1000, 3600 * 1000, 24 * 3600 * 1000};
+    static const QString units = QStringLiteral("smhd");
+    const int unit = text.isEmpty() ? -1 : units.indexOf(text.back());
+    qint64 number = 0;
+    // 18 digits at most, so the product below cannot overflow for seconds; check the rest.
+    if (unit < 0 || !parsePositive(text.left(text.size() - 1), &number) ||
+        number > std::numeric_limits<qint64>::max() / unitMs[unit]) {
+        *reason = QStringLiteral("bad duration '%1': use a whole number followed by s, m, h or "
+                                 "d, e.g. 90s, 30m, 12h, 2d")
+                      .arg(text);
+        return false;
+    }
+    *milliseconds = number * unitMs[unit];
+    return true;
+}
+
+bool parseAlarm(const QString &text, Alarm *alarm, QString *reason)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(above|below)\\s+(\\S+)\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(text);
+    bool ok = false;
+    const double threshold = match.hasMatch() ? match.captured(2).toDouble(&ok) : 0.0;
+    if (!ok || !std::isfinite(threshold)) {
+        *reason =
+            QStringLiteral("bad alarm '%1': use 'above X' or 'below X' with a number X").arg(text);
+        return false;
+    }
+    alarm->direction = match.captured(1).compare(QLatin1String("above"), Qt::CaseInsensitive) == 0
+                           ? Alarm::Above
+                           : Alarm::Below;
+    alarm->threshold = threshold;
+    alarm->text = text.simplified();
+    return true;
+}
+
+bool parseMqttUrl(const QString &text, MqttUrl *url, QString *reason)
+{
+    // Host: a name or IPv4 address, or an IPv6 address in brackets; no user, query or fragment.
+    static const QRegularExpression pattern(
+        QStringLiteral("^mqtt://(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9._-]+)(?::([0-9]{1,5}))?/(.+)$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    MqttUrl parsed;
+    bool ok = match.hasMatch();
+    if (ok) {
+        parsed.host = match.captured(1);
+        if (parsed.host.startsWith(QLatin1Char('[')))
+            parsed.host = parsed.host.mid(1, parsed.host.size() - 2);
+        if (!match.captured(2).isEmpty())
+            parsed.port = match.captured(2).toInt();
+        parsed.prefix = match.captured(3);
+        while (parsed.prefix.endsWith(QLatin1Char('/')))
+            parsed.prefix.chop(1);
+        // Wildcards are for subscribers; a topic name never holds them, nor a NUL.
+        ok = parsed.port >= 1 && parsed.port <= 65535 && !parsed.prefix.isEmpty() &&
+             !parsed.prefix.contains(QLatin1Char('+')) &&
+             !parsed.prefix.contains(QLatin1Char('#')) && !parsed.prefix.contains(QChar(0)) &&
+             parsed.prefix.toUtf8().size() < 60000;
+    }
+    if (!ok) {
+        *reason = QStringLiteral("bad broker address '%1': use mqtt://HOST[:PORT]/PREFIX "
+                                 "(a topic prefix without + or #)")
+                      .arg(text);
+        return false;
+    }
+    *url = parsed;
+    return true;
+}
+
+} // namespace OptionValues

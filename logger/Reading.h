@@ -1,0 +1,28 @@
+// One reading as the logger keeps it: every field of the plug-in's record, copied out.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class DmmData;
+
+struct Reading
+{
+    qint64 msecsSinceEpoch = 0;
+    int utcOffsetSeconds = 0;
+    QString function;
+    QString range;
+    double value = 0.0;
+    QString valueText;
+    QString unit;
+    bool hold = false;
+    bool relative = false;
+    bool manualRange = false;
+    bool lowBattery = false;
+    bool overload = false;
+    QString coupling;
+    QString bottomFlag;
+    QString bottomFlagAlt;
+
+    static Reading fromData(const DmmData &data);
+};

@@ -1,0 +1,25 @@
+// Text forms of a reading: ISO 8601 time, RFC 4180 CSV lines and JSON objects.
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+struct Reading;
+
+namespace ReadingFormat {
+
+// Field names, in the order of the CSV columns and the JSON members.
+extern const char *const fieldNames[14];
+
+// "2026-12-17T22:05:01.123+01:00"; an offset of 0 is written "+00:00".
+void appendIsoTime(QByteArray *out, qint64 msecsSinceEpoch, int utcOffsetSeconds);
+// The shortest text that reads back as the same double; nothing for a non-finite value.
+void appendNumber(QByteArray *out, double value);
+// The header line, ended by CR LF.
+QByteArray csvHeader();
+// One record ended by CR LF; a non-finite value is an empty field.
+void appendCsv(QByteArray *out, const Reading &reading);
+// One object without a line end; a non-finite value is null.
+void appendJson(QByteArray *out, const Reading &reading);
+
+} // namespace ReadingFormat

@@ -1,0 +1,83 @@
+// Running statistics per function and unit, in constant memory (Welford's method).
+#include "ReadingStats.h"
+
+#include "Reading.h"
+#include "ReadingFormat.h"
+
+#include <QStringList>
+#include <cmath>
+
+double ReadingStats::Series::standardDeviation() const
+{
+    return count > 1 ? std::sqrt(sumOfSquares / double(count - 1)) : 0.0;
+}
+
+void ReadingStats::add(const Reading &reading)
+{
+    if (!std::isfinite(reading.value))
+        return;
+    auto matches = [&reading](const Series &series) {
+        return series.function == reading.function && series.unit == reading.unit;
+    };
+    if (m_last < 0 || !matches(m_series.at(m_last))) {
+        m_last = -1;
+        for (int i = 0; i < m_series.size() && m_last < 0; ++i) {
+            if (matches(m_series.at(i)))
+                m_last = i;
+        }
+        if (m_last < 0) {
+            Series series;
+            series.function = reading.function;
+            series.unit = reading.unit;
+            series.minimum = series.maximum = reading.value;
+            series.firstMs = reading.msecsSinceEpoch;
+            series.firstOffset = reading.utcOffsetSeconds;
+            m_series.append(series);
+            m_last = m_series.size() - 1;
+        }
+    }
+    Series &series = m_series[m_last];
+    ++series.count;
+    const double delta = reading.value - series.mean;
+    series.mean += delta / double(series.count);
+    series.sumOfSquares += delta * (reading.value - series.mean);
+    series.minimum = qMin(series.minimum, reading.value);
+    series.maximum = qMax(series.maximum, reading.value);
+    series.lastMs = reading.msecsSinceEpoch;
+    series.lastOffset = reading.utcOffsetSeconds;
+}
+
+QString ReadingStats::table() const
+{
+    auto number = [](double value) { return QString::number(value, 'g', 10); };
+    auto time = [](qint64 ms, int offset) {
+        QByteArray text;
+        ReadingFormat::appendIsoTime(&text, ms, offset);
+        return QString::fromLatin1(text);
+    };
+    QVector<QStringList> rows;
+    rows.append({QStringLiteral("function"), QStringLiteral("unit"), QStringLiteral("count"),
+                 QStringLiteral("minimum"), QStringLiteral("maximum"), QStringLiteral("mean"),
+                 QStringLiteral("std.dev."), QStringLiteral("first"), QStringLiteral("last")});
+    for (const Series &series : m_series) {
+        rows.append({series.function, series.unit, QString::number(series.count),
+                     number(series.minimum), number(series.maximum), number(series.mean),
+                     number(series.standardDeviation()), time(series.firstMs, series.firstOffset),
+                     time(series.lastMs, series.lastOffset)});
+    }
+    QVector<int> widths(rows.first().size(), 0);
+    for (const QStringList &row : rows) {
+        for (int i = 0; i < row.size(); ++i)
+            widths[i] = qMax(widths[i], row.at(i).size());
+    }
+    QString table;
+    for (const QStringList &row : rows) {
+        QString line;
+        for (int i = 0; i < row.size(); ++i)
+            line += row.at(i).leftJustified(widths[i] + (i + 1 < row.size() ? 2 : 0));
+        table += line.trimmed() + QLatin1Char('\n');
+    }
+    if (m_series.isEmpty())
+        table += QStringLiteral("(no readings with a value)\n");
+    return table;
+}

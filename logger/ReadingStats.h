@@ -1,0 +1,39 @@
+// Running statistics per function and unit, in constant memory (Welford's method).
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+struct Reading;
+
+class ReadingStats
+{
+public:
+    struct Series
+    {
+        QString function;
+        QString unit;
+        qint64 count = 0;
+        double minimum = 0.0;
+        double maximum = 0.0;
+        double mean = 0.0;
+        double sumOfSquares = 0.0; // of the deviations from the running mean
+        qint64 firstMs = 0;
+        int firstOffset = 0;
+        qint64 lastMs = 0;
+        int lastOffset = 0;
+
+        // The sample standard deviation; 0 for fewer than two readings.
+        double standardDeviation() const;
+    };
+
+    // Readings without a finite value (overload) are left out.
+    void add(const Reading &reading);
+    const QVector<Series> &series() const { return m_series; }
+    // A table with a header line, one line per function and unit.
+    QString table() const;
+
+private:
+    QVector<Series> m_series; // in order of first appearance
+    int m_last = -1;          // the series of the previous reading, the likely next one
+};

@@ -1,0 +1,164 @@
+// Readings into the table "readings" of an SQLite database, in WAL mode and batched commits.
+#include "SqliteSink.h"
+
+#include "Reading.h"
+#include "ReadingFormat.h"
+
+#include <QFile>
+#include <cmath>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+const char schema[] = "CREATE TABLE IF NOT EXISTS readings ("
+                      "id INTEGER PRIMARY KEY,"
+                      "time TEXT NOT NULL,"
+                      "time_ms INTEGER NOT NULL,"
+                      "function TEXT NOT NULL,"
+                      "range TEXT NOT NULL,"
+                      "value REAL,"
+                      "text TEXT NOT NULL,"
+                      "unit TEXT NOT NULL,"
+                      "hold INTEGER NOT NULL,"
+                      "relative INTEGER NOT NULL,"
+                      "manual_range INTEGER NOT NULL,"
+                      "low_battery INTEGER NOT NULL,"
+                      "overload INTEGER NOT NULL,"
+                      "coupling TEXT NOT NULL,"
+                      "bottom TEXT NOT NULL,"
+                      "bottom_alt TEXT NOT NULL);"
+                      "CREATE INDEX IF NOT EXISTS readings_time ON readings(time_ms);";
+
+const char insert[] =
+    "INSERT INTO readings (time, time_ms, function, range, value, text, unit, hold, relative, "
+    "manual_range, low_battery, overload, coupling, bottom, bottom_alt) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+void bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    // The reading outlives the step that reads the text.
+    sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * sizeof(QChar)),
+                        SQLITE_STATIC);
+}
+
+} // namespace
+
+SqliteSink::~SqliteSink()
+{
+    closeDatabase();
+}
+
+void SqliteSink::closeDatabase()
+{
+    sqlite3_finalize(m_insert);
+    m_insert = nullptr;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+bool SqliteSink::fail(const char *what)
+{
+    m_error = QStringLiteral("cannot %1 database '%2': %3")
+                  .arg(QLatin1String(what), m_fileName,
+                       QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory"));
+    return false;
+}
+
+bool SqliteSink::exec(const char *sql)
+{
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool SqliteSink::open(const QString &fileName)
+{
+    m_fileName = fileName;
+    const QByteArray path = QFile::encodeName(fileName);
+    m_created = ::access(path.constData(), F_OK) != 0;
+    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
+        return fail("open");
+    sqlite3_busy_timeout(m_db, 5000);
+    // NORMAL in WAL mode: a commit survives a killed process; the sync also survives power loss.
+    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") || !exec(schema))
+        return fail("open");
+    if (sqlite3_prepare_v2(m_db, insert, -1, &m_insert, nullptr) != SQLITE_OK)
+        return fail("open");
+    return true;
+}
+
+bool SqliteSink::write(const Reading &reading)
+{
+    if (m_pending == 0 && !exec("BEGIN"))
+        return fail("write to");
+    m_time.clear();
+    ReadingFormat::appendIsoTime(&m_time, reading.msecsSinceEpoch, reading.utcOffsetSeconds);
+    sqlite3_bind_text(m_insert, 1, m_time.constData(), m_time.size(), SQLITE_STATIC);
+    sqlite3_bind_int64(m_insert, 2, reading.msecsSinceEpoch);
+    bindText(m_insert, 3, reading.function);
+    bindText(m_insert, 4, reading.range);
+    if (std::isfinite(reading.value))
+        sqlite3_bind_double(m_insert, 5, reading.value);
+    else
+        sqlite3_bind_null(m_insert, 5);
+    bindText(m_insert, 6, reading.valueText);
+    bindText(m_insert, 7, reading.unit);
+    int index = 8;
+    for (bool flag : {reading.hold, reading.relative, reading.manualRange, reading.lowBattery,
+                      reading.overload})
+        sqlite3_bind_int(m_insert, index++, flag ? 1 : 0);
+    bindText(m_insert, 13, reading.coupling);
+    bindText(m_insert, 14, reading.bottomFlag);
+    bindText(m_insert, 15, reading.bottomFlagAlt);
+    const int stepped = sqlite3_step(m_insert);
+    sqlite3_reset(m_insert);
+    sqlite3_clear_bindings(m_insert);
+    if (stepped != SQLITE_DONE)
+        return fail("write to");
+    m_wroteReading = true;
+    if (++m_pending >= BatchSize)
+        return commit();
+    return true;
+}
+
+bool SqliteSink::commit()
+{
+    if (m_pending == 0)
+        return true;
+    m_pending = 0;
+    return exec("COMMIT") || fail("write to");
+}
+
+bool SqliteSink::sync()
+{
+    if (!m_db)
+        return true;
+    if (!commit())
+        return false;
+    // Copies the log into the database, syncing both; another reader may hold it back.
+    const int result =
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return result == SQLITE_OK || result == SQLITE_BUSY || fail("sync");
+}
+
+bool SqliteSink::finish()
+{
+    bool done = sync();
+    sqlite3_finalize(m_insert);
+    m_insert = nullptr;
+    if (m_db && sqlite3_close(m_db) != SQLITE_OK) {
+        done = done && fail("close");
+        sqlite3_close_v2(m_db);
+    }
+    m_db = nullptr;
+    return done;
+}
+
+void SqliteSink::discard()
+{
+    closeDatabase();
+    if (m_created && !m_wroteReading) {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(m_fileName + QLatin1String(suffix));
+    }
+}

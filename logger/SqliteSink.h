@@ -1,0 +1,42 @@
+// Readings into the table "readings" of an SQLite database, in WAL mode and batched commits.
+#pragma once
+
+#include "ReadingSink.h"
+
+#include <QByteArray>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteSink : public ReadingSink
+{
+public:
+    // A transaction is committed at this many readings, or at the next sync if sooner.
+    static constexpr int BatchSize = 1000;
+
+    SqliteSink() = default;
+    ~SqliteSink() override;
+    SqliteSink(const SqliteSink &) = delete;
+    SqliteSink &operator=(const SqliteSink &) = delete;
+
+    // Creates the database, the table and its index when missing.
+    bool open(const QString &fileName);
+    bool write(const Reading &reading) override;
+    bool sync() override;
+    bool finish() override;
+    void discard() override;
+
+private:
+    bool exec(const char *sql);
+    bool commit();
+    bool fail(const char *what);
+    void closeDatabase();
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_insert = nullptr;
+    QString m_fileName;
+    bool m_created = false;
+    bool m_wroteReading = false;
+    int m_pending = 0; // readings in the open transaction
+    QByteArray m_time;
+};

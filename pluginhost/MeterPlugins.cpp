@@ -1,0 +1,51 @@
+// The four meter interfaces as found in the plug-in files beside a program.
+#include "MeterPlugins.h"
+
+#include "ICP2110.h"
+#include "IDmm.h"
+#include "IMyDmm.h"
+#include "ISerialDevice.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+
+namespace {
+
+// A plug-in file qualifies by the platform's shared-library suffix alone; a versioned
+// name such as libx.so.1 does not.
+#if defined(Q_OS_WIN)
+const QLatin1String pluginSuffix("dll");
+#elif defined(Q_OS_MACOS)
+const QLatin1String pluginSuffix("dylib");
+#else
+const QLatin1String pluginSuffix("so");
+#endif
+
+} // namespace
+
+MeterPlugins MeterPlugins::load(const QString &appDir)
+{
+    MeterPlugins plugins;
+    QDir dir(appDir);
+    dir.cd(QStringLiteral("Lib"));
+    const QFileInfoList entries = dir.entryInfoList();
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isFile() || entry.suffix().toLower() != pluginSuffix)
+            continue;
+        // The loader is discarded but the plug-in stays loaded for the life of the process.
+        QPluginLoader loader(entry.absoluteFilePath());
+        QObject *root = loader.instance();
+        if (!root)
+            continue;
+        if (auto *found = qobject_cast<ISerialDevice *>(root))
+            plugins.serialDevice = found;
+        if (auto *found = qobject_cast<ICP2110 *>(root))
+            plugins.cp2110 = found;
+        if (auto *found = qobject_cast<IDmm *>(root))
+            plugins.dmm = found;
+        if (auto *found = qobject_cast<IMyDmm *>(root))
+            plugins.myDmm = found;
+    }
+    return plugins;
+}

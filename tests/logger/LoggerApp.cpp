@@ -1,0 +1,90 @@
+// An application directory of its own for dv215340-log, with one meter plug-in in its Lib/.
+#include "LoggerApp.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+LoggerApp::LoggerApp(const QString &plugin) : m_env(QProcessEnvironment::systemEnvironment())
+{
+    m_env.remove(QStringLiteral("DV215340_SIMULATION"));
+    m_env.remove(QStringLiteral("DMM_SCRIPTED_METER"));
+    m_valid = m_app.isValid() && m_work.isValid() && QDir(m_app.path()).mkdir("Lib") &&
+              QFile::copy(QStringLiteral(LOGGER_EXECUTABLE), m_app.filePath("dv215340-log")) &&
+              QFile::copy(plugin, m_app.filePath("Lib/" + QFileInfo(plugin).fileName()));
+}
+
+QStringList LoggerApp::workFiles() const
+{
+    QStringList files = QDir(m_work.path()).entryList(QDir::Files, QDir::Name);
+    files.removeAll(QStringLiteral("script.jsonl"));
+    files.removeAll(QStringLiteral("script.jsonl.calls"));
+    return files;
+}
+
+void LoggerApp::setScript(const QStringList &lines)
+{
+    QFile file(path("script.jsonl"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(lines.join('\n').toUtf8() + '\n');
+    m_env.insert(QStringLiteral("DMM_SCRIPTED_METER"), file.fileName());
+}
+
+QStringList LoggerApp::calls() const
+{
+    return fileLines(path("script.jsonl.calls"));
+}
+
+void LoggerApp::start(QProcess *process, const QStringList &arguments) const
+{
+    process->setProgram(m_app.filePath("dv215340-log"));
+    process->setArguments(arguments);
+    process->setWorkingDirectory(m_work.path());
+    process->setProcessEnvironment(m_env);
+    process->start();
+}
+
+LoggerApp::Result LoggerApp::run(const QStringList &arguments, int timeoutMs) const
+{
+    QProcess process;
+    start(&process, arguments);
+    Result result;
+    result.finished = process.waitForFinished(timeoutMs);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+QStringList fileLines(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    return lines;
+}
+
+bool waitForLines(const QString &fileName, int lines, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (fileLines(fileName).size() < lines) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
