@@ -3,16 +3,19 @@
 
 namespace {
 
-constexpr double powersOfTen[2 * MeterReading::MaxExponent + 1] = {
-    1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5,
-    1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,  1e3,  1e4,  1e5,  1e6,
-    1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13, 1e14, 1e15};
+// Every power of ten up to the largest exponent is exact in a double, so one multiplication or
+// one division rounds once: 5004 counts at 10^-3 give the double nearest 5.004, which a
+// multiplication by the inexact 0.001 does not.
+constexpr double powersOfTen[MeterReading::MaxExponent + 1] = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 } // namespace
 
 double MeterReading::value() const
 {
-    return counts * powersOfTen[exponent + MaxExponent];
+    if (exponent < 0)
+        return counts / powersOfTen[-exponent];
+    return counts * powersOfTen[exponent];
 }
 
 QByteArray MeterReading::toPayload() const

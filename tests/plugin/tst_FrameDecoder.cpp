@@ -98,6 +98,7 @@ void tst_FrameDecoder::roundTrip_data()
     QTest::addColumn<double>("value");
     QTest::newRow("DC volts") << dcVolts << 5.012;
     QTest::newRow("kilo-ohms") << ohms << 4700.0;
+    QTest::newRow("thousandths") << makeReading(1, 0, 0, 5004, -3, "5.004") << 5.004;
     QTest::newRow("negative millivolts")
         << makeReading(1, 0, MeterReading::DcCoupling, -1234, -4, "-123.4") << -0.1234;
     QTest::newRow("nanofarads") << makeReading(6, 0, 0, 4700, -12, "4.700") << 4.7e-9;
@@ -118,7 +119,8 @@ void tst_FrameDecoder::roundTrip()
     const QList<MeterReading> readings = decode(decoder, frameOf(reading));
     QCOMPARE(readings.size(), 1);
     QVERIFY(sameReading(readings[0], reading));
-    QVERIFY(qFuzzyCompare(1.0 + readings[0].value(), 1.0 + value));
+    // Exactly the double nearest the shown digits, so a log prints "5.004", not 5.0040000000000004.
+    QCOMPARE(QString::number(readings[0].value(), 'g', 17), QString::number(value, 'g', 17));
     QCOMPARE(decoder.frameCounters().skippedBytes, quint64(0));
 }
 
