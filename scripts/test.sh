@@ -14,6 +14,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs"
 
+echo "== Debian package: built, installed, used and removed again"
+./scripts/check-package.sh build
+
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDMM_SANITIZE=ON -DDMM_BENCHMARKS=OFF
 cmake --build build-asan -j"$jobs"
