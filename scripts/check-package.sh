@@ -107,7 +107,7 @@ PY
 connect=$(translation Connect)
 manual=$(translation Manual "the user manual")
 close=$(translation Close)
-cp tests/package/window_check.py "$work/window_check.py"
+cp tests/package/window_check.py tests/package/window_driver.py "$work/"
 as_user QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_XCB_GL_INTEGRATION=none \
     dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
     /usr/bin/python3 "$work/window_check.py" --program /usr/bin/dv215340 --title DV215340 \

@@ -1,54 +1,13 @@
 #!/usr/bin/python3
-"""Drives the installed window through the desktop's accessibility bus, as a screen reader would:
-checks the texts it shows, presses Manual and then Close, and reports what it saw."""
+"""Checks the started window: the texts it shows, that Manual opens the manual, and that Close
+ends the program."""
 import argparse
 import os
 import subprocess
 import sys
-import time
 import urllib.parse
 
-
-
-def window_shown(title):
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-    return f'"{title}' in tree
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def find_application(pid, timeout):
-    import pyatspi  # joins the bus: only once the window is shown
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == pid and app.childCount > 0:
-                return app
-        time.sleep(0.3)
-    return None
-
-
-def press(app, name):
-    for node in walk(app):
-        if node.getRoleName() == "push button" and node.name == name:
-            node.queryAction().doAction(0)
-            return True
-    return False
-
-
-def wait_for(predicate, timeout):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.2)
-    return predicate()
+from window_driver import find_application, nodes, press, wait_for
 
 
 def main():
@@ -66,16 +25,11 @@ def main():
     failures = []
     program = subprocess.Popen([args.program])
     try:
-        # A program that joins the accessibility bus after this process has touched it stays
-        # unseen: touch the bus only once the window is on the screen.
-        if not wait_for(lambda: window_shown(args.title), 30):
-            print("FAIL: no window appeared")
-            return 1
-        app = find_application(program.pid, 30)
+        app = find_application(program.pid, args.title, 30)
         if app is None:
             print("FAIL: the window did not appear on the accessibility bus")
             return 1
-        buttons = {n.name for n in walk(app) if n.getRoleName() == "push button" and n.name}
+        buttons = {n.name for n in nodes(app, "push button") if n.name}
         print("buttons shown:", " ".join(sorted(buttons)))
         failures += [f"button text {t!r} missing" for t in args.expect if t not in buttons]
         failures += [f"button text {t!r} shown" for t in args.absent if t in buttons]
@@ -96,7 +50,7 @@ def main():
         if not press(app, args.close_button):
             failures.append("no Close button")
         elif not wait_for(lambda: program.poll() is not None, 15):
-            texts = [n.name for n in walk(app) if n.getRoleName() == "label" and n.name]
+            texts = [n.name for n in nodes(app, "label") if n.name]
             failures.append("the window did not close; labels shown: " + " | ".join(texts[-5:]))
         elif program.returncode != 0:
             failures.append(f"the program exited with {program.returncode}")
