@@ -92,17 +92,10 @@ cat >"$work/bin/xdg-open" <<SH
 printf '%s\n' "\$1" >"$work/run/opened"
 SH
 chmod 755 "$work/bin/xdg-open"
-translation() { # the Chinese text for a source text (and its comment) of the main window
-    /usr/bin/python3 - "$source_dir/translations/OTHER.ts" "$1" "${2:-}" <<'PY'
-import sys, xml.etree.ElementTree as ET
-for context in ET.parse(sys.argv[1]).getroot():
-    if context.findtext("name") == "Widget":
-        for message in context.iter("message"):
-            if message.findtext("source") == sys.argv[2] and (message.findtext("comment") or "") == sys.argv[3]:
-                print(message.findtext("translation"))
-                sys.exit(0)
-sys.exit(1)
-PY
+translation() { # the Chinese text of the main window for a source text and its comment
+    /usr/bin/python3 -c 'import sys; sys.path.insert(0, "tests/package")
+from window_driver import translation; print(translation(*sys.argv[1:]))' \
+        translations/OTHER.ts Widget "$@"
 }
 connect=$(translation Connect)
 manual=$(translation Manual "the user manual")

@@ -1,5 +1,6 @@
 """Drives a window of this machine's X display through the desktop's accessibility bus, as a
 screen reader would: finds it, reads its controls and presses its buttons."""
+import re
 import subprocess
 import time
 
@@ -14,13 +15,18 @@ def wait_for(predicate, timeout):
 
 
 def window_id(title):
-    """The X window whose title starts with title, or None."""
+    """The largest X window whose title starts with title, or None: the toolkit also names
+    small helper windows after the program."""
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    found, largest = None, 0
     for line in tree.splitlines():
         fields = line.split(None, 1)
-        if len(fields) == 2 and fields[1].startswith(f'"{title}'):
-            return fields[0]
-    return None
+        size = re.search(r"\s(\d+)x(\d+)\+", line)
+        if len(fields) == 2 and fields[1].startswith(f'"{title}') and size:
+            area = int(size.group(1)) * int(size.group(2))
+            if area > largest:
+                found, largest = fields[0], area
+    return found
 
 
 def walk(node):
@@ -69,3 +75,15 @@ def extents(node):
 
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return box.x, box.y, box.width, box.height
+
+
+def translation(ts_file, context, source, comment=""):
+    """The translation of a source text (with its disambiguating comment) in a .ts file."""
+    import xml.etree.ElementTree as ET
+
+    for node in ET.parse(ts_file).getroot().iter("context"):
+        if node.findtext("name") == context:
+            for message in node.iter("message"):
+                if message.findtext("source") == source and (message.findtext("comment") or "") == comment:
+                    return message.findtext("translation")
+    raise KeyError(f"{context}: {source!r} has no translation in {ts_file}")
