@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the project and runs the whole test suite three ways:
-# a plain build, a build under AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzzers.
+# a plain build (and its Debian package, installed and removed again), a build under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
