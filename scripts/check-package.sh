@@ -76,8 +76,9 @@ fi
 check_logger() {
     echo "== Installed logger"
     as_user dv215340-log --simulate --count 20 --output "$work/run/readings.csv"
-    # A CSV file starts with a header line of column names.
-    readings=$(grep -cv '^[A-Za-z"]' "$work/run/readings.csv" || true)
+    # A CSV file: one header line of column names, then a line a reading.
+    head -n 1 "$work/run/readings.csv" | grep -q '^time,' || { echo "FAIL: no CSV header"; exit 1; }
+    readings=$(($(wc -l <"$work/run/readings.csv") - 1))
     echo "readings written: $readings"
     [ "$readings" -eq 20 ] || { echo "FAIL: 20 readings expected"; exit 1; }
 }
