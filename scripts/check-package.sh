@@ -5,7 +5,6 @@
 # Installs and purges the package "dv215340": needs root or sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source_dir=$PWD
 build=$(realpath "${1:-build}")
 package=dv215340
 user=nobody
