@@ -3,11 +3,21 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QXmlStreamReader>
 
 QString SettingsReader::filePath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/options.xml");
+    const QString fileName = QStringLiteral("options.xml");
+    const QString applicationDir = QCoreApplication::applicationDirPath();
+    const QString beside = applicationDir + QLatin1Char('/') + fileName;
+    if (QFileInfo(applicationDir).isWritable() || QFileInfo(beside).isWritable())
+        return beside;
+    // Named after the program, not after the running executable (which may be a test or
+    // a renamed copy), so the path never depends on how the program was started.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/DV215340/") + fileName;
 }
 
 void SettingsReader::read(QIODevice *device, const Taker &take)

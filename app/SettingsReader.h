@@ -14,7 +14,10 @@ public:
     // the key current for the data that follows, false to clear it.
     using Taker = std::function<bool(const QString &key, const QString &text)>;
 
-    // The settings file beside the executable.
+    // The settings file beside the executable where the user may write it there (the folder, or
+    // the file itself in place); otherwise options.xml in the folder "DV215340" of the user's
+    // configuration directory ($XDG_CONFIG_HOME, by default ~/.config). Reading and writing
+    // both go through here, so a run reads back what the previous one wrote.
     static QString filePath();
 
     // Keys are element names at any depth except "options"; an end tag leaves the key as it is.

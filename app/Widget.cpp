@@ -2,6 +2,7 @@
 #include "Widget.h"
 #include "ui_Widget.h"
 
+#include "ApplicationFile.h"
 #include "ChartPoint.h"
 #include "DMMChart.h"
 #include "DataModel.h"
@@ -12,6 +13,7 @@
 #include "IMyDmm.h"
 #include "ISerialDevice.h"
 #include "OptionDialog.h"
+#include "SafeFileWriter.h"
 #include "SettingsReader.h"
 #include "TableColumn.h"
 #include "TablePrinter.h"
@@ -29,10 +31,10 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPluginLoader>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyleFactory>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamWriter>
@@ -52,6 +54,15 @@ const QLatin1String pluginSuffix("so");
 QString boolText(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// The width a cell of view needs to show text whole: the text in the view's font, the margins
+// the style puts on either side of an item's text, and the grid line.
+int cellWidth(const QTableView *view, const QString &text)
+{
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int grid = view->showGrid() ? 1 : 0;
+    return view->fontMetrics().horizontalAdvance(text) + 2 * margin + grid;
 }
 
 } // namespace
@@ -90,7 +101,11 @@ Widget::~Widget()
 void Widget::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    restoreUI();
+    // Later show events (a restore from minimised) keep the layout the user has now.
+    if (!layoutRestored) {
+        layoutRestored = true;
+        restoreUI();
+    }
     const QString separator =
         !model.isEmpty() && !version.isEmpty() ? QStringLiteral("v") : QString();
     setWindowTitle(QStringLiteral("%1 %2%3 ").arg(model).arg(separator).arg(version));
@@ -199,13 +214,22 @@ void Widget::initWidget()
     header->setSectionsClickable(false);
     ui->tv->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tv->setModel(dataModel);
-    const int widths[] = {50, 130, 60, 50, 60, 50};
-    for (int column = 0; column < 6; ++column)
-        ui->tv->setColumnWidth(column, widths[column]);
-    // Fonts wider than the ones these widths were chosen for would cut the time stamp short.
-    const int stampWidth =
-        ui->tv->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
-    ui->tv->setColumnWidth(1, qMax(widths[1], stampWidth));
+    // The widths were chosen for one font; in another a column grows until its header and the
+    // widest text it shows (a six-digit row number, the time stamp, the meter's texts) fit.
+    const QList<QPair<int, QStringList>> widths = {
+        {50, {QStringLiteral("000000")}},
+        {130, {QStringLiteral("0000-00-00 00:00:00")}},
+        {60, {QStringLiteral("Period"), QStringLiteral("AC V")}},
+        {50, {QStringLiteral("600mV"), QStringLiteral("600kΩ"), QStringLiteral("600kHz")}},
+        {60, {QStringLiteral("-10.448")}},
+        {50, {QStringLiteral("kΩ"), QStringLiteral("MHz")}},
+    };
+    for (int column = 0; column < widths.size(); ++column) {
+        int width = qMax(widths[column].first, header->sectionSizeHint(column));
+        for (const QString &text : widths[column].second)
+            width = qMax(width, cellWidth(ui->tv, text));
+        ui->tv->setColumnWidth(column, width);
+    }
 
     ui->actionConnect->setEnabled(cp2110 && cp2110->deviceCount() > 0);
 
@@ -253,11 +277,10 @@ void Widget::initSelf()
 
 void Widget::saveSettings()
 {
-    // Written beside the old file and swapped in at commit, so a failed write never leaves
-    // a truncated file behind.
-    QSaveFile file(SettingsReader::filePath());
-    bool written = false;
-    if (file.open(QIODevice::WriteOnly)) {
+    const QString fileName = SettingsReader::filePath();
+    // The per-user folder may not exist yet; the application directory always does.
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    const auto produce = [this](QIODevice &file) {
         QXmlStreamWriter xml(&file);
         xml.setAutoFormatting(true);
         xml.writeStartDocument();
@@ -279,9 +302,10 @@ void Widget::saveSettings()
         }
         xml.writeEndElement();
         xml.writeEndDocument();
-        written = !xml.hasError() && file.commit();
-    }
-    if (!written)
+        return !xml.hasError();
+    };
+    // A folder that refuses the temporary file may still let the file be rewritten in place.
+    if (!SafeFileWriter::write(fileName, produce, SafeFileWriter::Fallback::WriteInPlace))
         QMessageBox::warning(this, QString(), tr("Can not open file."), QMessageBox::Ok);
 }
 
@@ -396,10 +420,10 @@ void Widget::on_actionTest_triggered()
 
 void Widget::on_actionManual_triggered()
 {
-    // Opened with the desktop's PDF viewer, from the working directory; a missing file or
-    // viewer leaves the window as it was.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(
-        QDir::current().absoluteFilePath(QStringLiteral("Software User Manual.pdf"))));
+    // Opened with the desktop's PDF viewer; a missing file or viewer leaves the window as it was.
+    const QString manual = findApplicationFile(QStringLiteral("Software User Manual.pdf"));
+    if (!manual.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
 }
 
 void Widget::on_actionExport_triggered()

@@ -75,4 +75,6 @@ private:
     ICP2110 *cp2110;
     QList<TableColumn *> columns;
     bool recording;
+    // The stored layout is applied at the first show only.
+    bool layoutRestored = false;
 };

@@ -1,16 +1,24 @@
 // Installs the second interface language at start-up.
 #include "installTranslation.h"
 
+#include "ApplicationFile.h"
+
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 bool installTranslation(QCoreApplication *application, QTranslator *translator,
-                        const QString &language)
+                        QTranslator *qtTranslator, const QString &language)
 {
     if (language != QLatin1String("OTHER"))
         return false;
-    // No directory given: the name is looked up relative to the working directory.
-    translator->load(QStringLiteral("OTHER.qm"));
+    const QString own = findApplicationFile(QStringLiteral("OTHER.qm"));
+    if (!own.isEmpty())
+        translator->load(own);
     application->installTranslator(translator);
+    // qtbase holds the message-box buttons, the file dialog and the print preview.
+    qtTranslator->load(QStringLiteral("qtbase_zh_CN"),
+                       QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+    application->installTranslator(qtTranslator);
     return true;
 }

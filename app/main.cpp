@@ -11,7 +11,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     const QString language = readLanguage();
     QTranslator translator;
-    installTranslation(&application, &translator, language);
+    QTranslator qtTranslator;
+    installTranslation(&application, &translator, &qtTranslator, language);
     Widget window;
     window.show();
     return application.exec();

@@ -96,7 +96,7 @@ private slots:
     void closeWritesSettingsThatComeBack();
     void settingsValues_data();
     void settingsValues();
-    void layoutRestoredOnEveryShow();
+    void layoutRestoredAtFirstShowOnly();
     void failedSaveWarnsAndStillCloses();
     void commandActionsSendTheirByte_data();
     void commandActionsSendTheirByte();
@@ -305,7 +305,7 @@ void tst_Widget::settingsValues()
     QCOMPARE(element(lines, "Version"), QStringLiteral("1.03"));
 }
 
-void tst_Widget::layoutRestoredOnEveryShow()
+void tst_Widget::layoutRestoredAtFirstShowOnly()
 {
     {
         Widget window;
@@ -321,7 +321,7 @@ void tst_Widget::layoutRestoredOnEveryShow()
     window.resize(800, 500);
     window.hide();
     window.show();
-    QCOMPARE(window.width(), 700);
+    QCOMPARE(window.width(), 800);
 }
 
 void tst_Widget::failedSaveWarnsAndStillCloses()
@@ -461,7 +461,6 @@ void tst_Widget::windowLayout()
         QVERIFY(!window.findChild<QWidget *>("chart2")->isVisible());
         auto *table = window.findChild<QTableView *>("tv");
         QVERIFY(!table->horizontalHeader()->sectionsClickable());
-        QCOMPARE(table->columnWidth(0), 50);
         QVERIFY(table->columnWidth(1) >= 130);
         QVERIFY(table->columnWidth(1) >
                 table->fontMetrics().horizontalAdvance("2026-12-17 20:29:19"));

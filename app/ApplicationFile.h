@@ -1,0 +1,9 @@
+// Files that come with the application: the translation and the manual.
+#pragma once
+
+#include <QString>
+
+// The absolute path of fileName in the working directory, else in the application directory,
+// or an empty string when neither holds it. The working directory comes first so that a copy
+// there overrides the one installed with the program.
+QString findApplicationFile(const QString &fileName);
