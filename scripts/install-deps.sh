@@ -15,6 +15,7 @@ packages=(
     libmosquitto-dev mosquitto mosquitto-clients
     dpkg-dev fakeroot lintian desktop-file-utils appstream file
     imagemagick
+    librsvg2-bin python3-pyatspi at-spi2-core dbus-daemon x11-utils xdotool
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the project and runs the whole test suite three ways:
-# a plain build, a build under AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzzers.
+# a plain build (and its Debian package, installed and removed again), a build under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,9 @@ echo "== Build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs"
+
+echo "== Debian package: built, installed, used and removed again"
+./scripts/check-package.sh build
 
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDMM_SANITIZE=ON -DDMM_BENCHMARKS=OFF
