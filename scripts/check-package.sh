@@ -82,7 +82,7 @@ check_logger() {
     [ "$readings" -eq 20 ] || { echo "FAIL: 20 readings expected"; exit 1; }
 }
 # The logger comes with its own branch: once it is in the package, call check_logger alone.
-if [ -e /usr/bin/dv215340-log ]; then check_logger; else echo "SKIP: no logger in the package yet"; fi
+check_logger
 
 echo "== Installed window, Chinese, as $user from $work/run"
 # The window opens its manual with the desktop's document opener; this one stands in for
