@@ -3,10 +3,80 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 // Beyond this many points passed on or taken over, a fresh range query is cheaper.
 constexpr int incrementalLimit = 64;
+
+int direction(int from, int to)
+{
+    return to > from ? 1 : -1;
+}
+
+// What an aliased 1-pixel polyline draws in a pixel column between two others depends only on:
+// the rows between the column's top and bottom (always drawn), its bottom row (drawn where the
+// line turns there or ends there, not where it only starts there), the first row and the
+// direction it is left in, and the last row and the direction it is reached from (these two
+// decide the pixels and the rasterizer's state at the joins with the neighbouring columns).
+// A vertical zigzag with the same first and last rows and directions and the same extremes
+// draws the same pixels, often with fewer vertices than the points that found them.
+// rows holds the column's kept vertices in order, consecutive ones distinct; it is replaced
+// by the shortest such zigzag, or left as it is when none is shorter.
+void shortenColumnPath(int *rows, int *n)
+{
+    if (*n < 4)
+        return;
+    const int count = *n;
+    const int first = rows[0];
+    const int last = rows[count - 1];
+    const int firstDirection = direction(first, rows[1]);
+    const int lastDirection = direction(rows[count - 2], last);
+    const int top = *std::min_element(rows, rows + count);
+    const int bottom = *std::max_element(rows, rows + count);
+    const bool bottomAfterFirst = std::find(rows + 1, rows + count, bottom) != rows + count;
+
+    auto walk = [](const int *path, int size) {
+        int length = 0;
+        for (int i = 1; i < size; ++i)
+            length += std::abs(path[i] - path[i - 1]);
+        return length;
+    };
+    int best[7];
+    int bestSize = count;
+    int bestWalk = walk(rows, count);
+    for (const bool topFirst : {true, false}) {
+        const int extremes[] = {topFirst ? top : bottom, topFirst ? bottom : top};
+        int path[7];
+        int size = 0;
+        auto add = [&](int row) {
+            if (size == 0 || path[size - 1] != row)
+                path[size++] = row;
+        };
+        add(first);
+        if (first != extremes[0] && direction(first, extremes[0]) != firstDirection)
+            add(first + firstDirection);
+        add(extremes[0]);
+        add(extremes[1]);
+        if (last != extremes[1] && direction(extremes[1], last) != lastDirection)
+            add(last - lastDirection);
+        add(last);
+        if (size < 2 || direction(path[0], path[1]) != firstDirection ||
+            direction(path[size - 2], path[size - 1]) != lastDirection)
+            continue;
+        if ((std::find(path + 1, path + size, bottom) != path + size) != bottomAfterFirst)
+            continue;
+        if (size < bestSize || (size == bestSize && walk(path, size) < bestWalk)) {
+            std::copy(path, path + size, best);
+            bestSize = size;
+            bestWalk = walk(path, size);
+        }
+    }
+    if (bestSize < count || bestWalk < walk(rows, count)) {
+        std::copy(best, best + bestSize, rows);
+        *n = bestSize;
+    }
+}
 } // namespace
 
 ColumnReduction::ColumnReduction(const MinMaxBlocks &values, int viewStart, double xStep, int left,
@@ -180,9 +250,22 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
     }
 
     std::sort(kept, kept + n);
+    // A run's first and last columns also carry the line caps, which even a segment without
+    // length takes; they keep every vertex found.
+    const bool inner = !firstColumn && !lastColumn;
+    int rows[8];
+    int rowCount = 0;
     for (int i = 0; i < n; ++i) {
         if (i > 0 && kept[i] == kept[i - 1])
             continue;
-        vertices.append(QPoint(x, row(m_values.at(kept[i]))));
+        const int r = row(m_values.at(kept[i]));
+        // Elsewhere a vertex on the row of the one before draws nothing and keeps the direction.
+        if (inner && rowCount > 0 && rows[rowCount - 1] == r)
+            continue;
+        rows[rowCount++] = r;
     }
+    if (inner)
+        shortenColumnPath(rows, &rowCount);
+    for (int i = 0; i < rowCount; ++i)
+        vertices.append(QPoint(x, rows[i]));
 }

@@ -38,9 +38,11 @@ public:
     int column(int index) const { return toPixel((index - m_viewStart) * m_xStep + m_left); }
     int row(double value) const { return toPixel(m_y0 - m_pixelsPerUnit * value * m_factor); }
 
-    // The vertices PolylineReducer keeps for the points first..last (all finite), found with
-    // block extremes per pixel column, so the cost follows the plot's width rather than
-    // the number of points. Needs rows that never increase with the value.
+    // A polyline for the points first..last (all finite) that draws the pixels of one with
+    // every point: per pixel column the vertices PolylineReducer keeps, found with block
+    // extremes, and between the first and last column the shortest path with their effect;
+    // so the cost follows the plot's width rather than the number of points. Needs rows that
+    // never increase with the value.
     QPolygon run(int first, int last) const;
 
 private:

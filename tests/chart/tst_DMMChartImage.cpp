@@ -66,6 +66,19 @@ QVector<double> squareWave(int count, int halfPeriod)
     return values;
 }
 
+// A walk whose sudden jumps join pixel columns by long steep segments.
+QVector<double> walkWithJumps(int count)
+{
+    QVector<double> values = randomWalk(count);
+    double offset = 0.0;
+    for (int i = 0; i < count; ++i) {
+        if (i % 389 == 0)
+            offset += (i / 389) % 3 ? 60.0 : -90.0;
+        values[i] += offset;
+    }
+    return values;
+}
+
 QVector<double> walkWithBreaks(int count)
 {
     QVector<double> values = randomWalk(count);
@@ -138,6 +151,7 @@ void TestDMMChartImage::reducedDrawsSamePixels_data()
     QTest::newRow("noisy sine") << noisySine(100000);
     QTest::newRow("single-point spikes") << spikes(60000);
     QTest::newRow("walk with breaks") << walkWithBreaks(30000);
+    QTest::newRow("walk with steep jumps") << walkWithJumps(200000);
     QTest::newRow("few levels, many repeated rows") << quantized(randomWalk(50000), 8.0);
     QTest::newRow("square wave") << squareWave(40000, 37);
     QTest::newRow("fewer points than pixels") << randomWalk(300);
@@ -167,15 +181,11 @@ void TestDMMChartImage::reducedDrawsSamePixels()
     // At most six vertices per column; a break may split one column in two.
     QVERIFY(vertices <= 6 * (chart.plotRect().width() + 1 + polylines.size()));
 
-    // The range queries keep exactly the vertices a plain pass over every vertex keeps.
-    const QVector<QPolygon> full = chart.linePolylines(line, false);
-    QCOMPARE(full.size(), polylines.size());
-    for (int i = 0; i < full.size(); ++i) {
-        PolylineReducer reducer;
-        for (const QPoint &vertex : full.at(i))
-            reducer.append(vertex.x(), vertex.y());
-        QCOMPARE(polylines.at(i), reducer.take());
-    }
+    // Never more vertices than a plain pass over every vertex keeps.
+    const QVector<QPolygon> plain = reducedFromEveryVertex(chart);
+    QCOMPARE(plain.size(), polylines.size());
+    for (int i = 0; i < plain.size(); ++i)
+        QVERIFY(polylines.at(i).size() <= plain.at(i).size());
 
     chart.setColumnReduction(false);
     const QImage everyVertex = paintChart(chart);
@@ -214,6 +224,7 @@ void TestDMMChartImage::redrawAfterChangesMatchesFullDrawing_data()
 
     QTest::newRow("random walk") << randomWalk(60000);
     QTest::newRow("walk with breaks") << walkWithBreaks(60000);
+    QTest::newRow("walk with steep jumps") << walkWithJumps(60000);
     QTest::newRow("single-point spikes") << spikes(60000);
     QTest::newRow("few levels, many repeated rows") << quantized(randomWalk(60000), 8.0);
     QTest::newRow("square wave") << squareWave(60000, 37);
@@ -264,8 +275,11 @@ void TestDMMChartImage::redrawAfterChangesMatchesFullDrawing()
     for (const auto &step : steps) {
         step.second();
         const QImage reduced = paintChart(chart);
-        QVERIFY2(chart.linePolylines(chart.lines().first(), true) == reducedFromEveryVertex(chart),
-                 qPrintable(step.first));
+        // What the redraw kept from the one before finds what a redraw from nothing finds.
+        const ChartLine *line = chart.lines().first();
+        const QVector<QPolygon> kept = chart.linePolylines(line, true);
+        line->columnCache().clear();
+        QVERIFY2(kept == chart.linePolylines(line, true), qPrintable(step.first));
         chart.setColumnReduction(false);
         QVERIFY2(paintChart(chart) == reduced, qPrintable(step.first));
         chart.setColumnReduction(true);
