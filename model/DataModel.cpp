@@ -6,6 +6,40 @@
 
 #include <QMutexLocker>
 
+namespace {
+
+const QString stampFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+void putDigits(QChar *out, int number, int width)
+{
+    for (int i = width - 1; i >= 0; --i, number /= 10)
+        out[i] = QLatin1Char(char('0' + number % 10));
+}
+
+// An export asks for every row's time stamp, and QDateTime::toString parses its format
+// anew at each call; the fixed layout is written digit by digit instead.
+QString stampText(const QDateTime &dateTime)
+{
+    const QDate date = dateTime.date();
+    const QTime time = dateTime.time();
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999 || !time.isValid())
+        return dateTime.toString(stampFormat);
+    QString text(19, QLatin1Char('-'));
+    QChar *out = text.data();
+    putDigits(out, date.year(), 4);
+    putDigits(out + 5, date.month(), 2);
+    putDigits(out + 8, date.day(), 2);
+    out[10] = QLatin1Char(' ');
+    putDigits(out + 11, time.hour(), 2);
+    out[13] = QLatin1Char(':');
+    putDigits(out + 14, time.minute(), 2);
+    out[16] = QLatin1Char(':');
+    putDigits(out + 17, time.second(), 2);
+    return text;
+}
+
+} // namespace
+
 DataModel::DataModel(const QList<TableColumn *> &columns, QObject *parent)
     : QAbstractTableModel(parent), columns(columns)
 {
@@ -40,7 +74,7 @@ QVariant DataModel::data(const QModelIndex &index, int role) const
     case 0:
         return index.row() + 1;
     case 1:
-        return row.dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return stampText(row.dateTime);
     case 2:
         return row.function;
     case 3:

@@ -10,10 +10,11 @@ namespace {
 
 const DmmMode voltage(0x0300, 4, QStringLiteral("DCV"));
 
-const DmmData *reading(const QString &text)
+const DmmData *reading(const QString &text,
+                       const QDateTime &stamp = QDateTime(QDate(2026, 12, 17), QTime(9, 5, 7)))
 {
     auto *data = new DmmData(&voltage);
-    data->setDateTime(QDateTime(QDate(2026, 12, 17), QTime(9, 5, 7)));
+    data->setDateTime(stamp);
     data->setFunction(QStringLiteral("DCV"));
     data->setRange(QStringLiteral("20V"));
     data->setValueText(text);
@@ -33,6 +34,8 @@ private slots:
     void emptyModel();
     void cellsAndNumbering();
     void header();
+    void timeStamp_data();
+    void timeStamp();
     void removeRows_data();
     void removeRows();
 
@@ -91,6 +94,30 @@ void tst_DataModel::cellsAndNumbering()
     QCOMPARE(model->data(model->index(0, 0)).toInt(), 1);
 }
 
+void tst_DataModel::timeStamp_data()
+{
+    QTest::addColumn<QDateTime>("stamp");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("padded fields")
+        << QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 999)) << "2026-01-02 03:04:05";
+    QTest::newRow("last second of a year")
+        << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)) << "1999-12-31 23:59:59";
+    QTest::newRow("early year") << QDateTime(QDate(999, 6, 7), QTime(0, 0))
+                                << "0999-06-07 00:00:00";
+    QTest::newRow("UTC") << QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC)
+                         << "2026-12-17 12:00:00";
+    QTest::newRow("no time stamp") << QDateTime() << "";
+}
+
+void tst_DataModel::timeStamp()
+{
+    QFETCH(QDateTime, stamp);
+    QFETCH(QString, text);
+    model->append(reading("1.000", stamp));
+    QCOMPARE(model->data(model->index(0, 1)).toString(), text);
+    QCOMPARE(text, stamp.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
 void tst_DataModel::header()
 {
     QCOMPARE(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Value"));
@@ -110,8 +137,8 @@ void tst_DataModel::removeRows_data()
     QTest::newRow("two from the top") << 0 << 2 << true << QStringList{"c", "d", "e"};
     QTest::newRow("last row") << 4 << 1 << true << QStringList{"a", "b", "c", "d"};
     QTest::newRow("past the end is clipped") << 3 << 9 << true << QStringList{"a", "b", "c"};
-    QTest::newRow("start at the row count") << 5 << 1 << false
-                                            << QStringList{"a", "b", "c", "d", "e"};
+    QTest::newRow("start at the row count")
+        << 5 << 1 << false << QStringList{"a", "b", "c", "d", "e"};
     QTest::newRow("negative start") << -1 << 2 << false << QStringList{"a", "b", "c", "d", "e"};
     QTest::newRow("nothing to remove") << 1 << 0 << false << QStringList{"a", "b", "c", "d", "e"};
 }
