@@ -11,8 +11,8 @@ class SafeFileWriter
 public:
     enum class Fallback {
         None,
-        // Where the folder refuses a temporary file but the file itself is writable, write it
-        // in place; a failure part-way then leaves it short.
+        // Where no temporary file can be made beside it but the file itself is writable, the
+        // file is rewritten in place; a write that fails part-way puts the old contents back.
         WriteInPlace,
     };
 
@@ -20,4 +20,8 @@ public:
     // flush discards it and leaves any old file untouched. True once the new file replaced it.
     static bool write(const QString &fileName, const std::function<bool(QIODevice &)> &produce,
                       Fallback fallback = Fallback::None);
+
+private:
+    static bool writeInPlace(const QString &fileName,
+                             const std::function<bool(QIODevice &)> &produce);
 };

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-FullFileSystem::FullFileSystem(int kilobytes)
+FullFileSystem::FullFileSystem(int kilobytes, int inodes)
 {
     if (geteuid() != 0) {
         why = QStringLiteral("mounting a tmpfs needs root; the suite runs as root in CI");
@@ -15,7 +15,8 @@ FullFileSystem::FullFileSystem(int kilobytes)
     QProcess mount;
     mount.start(QStringLiteral("mount"),
                 {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                 QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"), path()});
+                 QStringLiteral("size=%1k,nr_inodes=%2").arg(kilobytes).arg(inodes),
+                 QStringLiteral("tmpfs"), path()});
     mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit &&
               mount.exitCode() == 0;
     if (!mounted)
@@ -41,4 +42,15 @@ bool FullFileSystem::fill()
     while (fill.write(block.constData(), 1) == 1) {
     }
     return true;
+}
+
+bool FullFileSystem::takeInodes()
+{
+    // A small tmpfs has few inodes: the loop ends long before the bound.
+    for (int i = 0; i < 100000; ++i) {
+        QFile empty(filePath(QStringLiteral("inode%1").arg(i)));
+        if (!empty.open(QIODevice::WriteOnly))
+            return true;
+    }
+    return false;
 }

@@ -7,7 +7,7 @@
 class FullFileSystem
 {
 public:
-    explicit FullFileSystem(int kilobytes = 256);
+    explicit FullFileSystem(int kilobytes = 256, int inodes = 64);
     ~FullFileSystem();
 
     // False when it could not be mounted; reason() says why.
@@ -18,6 +18,9 @@ public:
 
     // Takes every free block with the file "fill"; true when the disk is then full.
     bool fill();
+    // Takes every free inode with empty files, so that no new file can be made; true when
+    // the next one is refused.
+    bool takeInodes();
 
 private:
     QTemporaryDir mountPoint;
