@@ -72,6 +72,9 @@ bool TextFileSink::writeAll(const QByteArray &bytes)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
+            const int error = errno;
+            dropPartialLine(bytes.size() - left);
+            errno = error;
             m_error =
                 QStringLiteral("cannot write '%1': %2")
                     .arg(m_fileName.isEmpty() ? QStringLiteral("standard output") : m_fileName,
@@ -82,6 +85,15 @@ bool TextFileSink::writeAll(const QByteArray &bytes)
         left -= written;
     }
     return true;
+}
+
+void TextFileSink::dropPartialLine(qint64 written)
+{
+    // A full disk can take the first bytes of a line and refuse the rest; cutting them off
+    // again keeps the file ending on a whole line.
+    struct stat info;
+    if (written > 0 && m_ownFd && fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode))
+        (void)::ftruncate(m_fd, info.st_size - written);
 }
 
 bool TextFileSink::sync()

@@ -25,6 +25,7 @@ public:
 
 private:
     bool writeAll(const QByteArray &bytes);
+    void dropPartialLine(qint64 written);
 
     Format m_format;
     int m_fd = -1;

@@ -1,8 +1,10 @@
 // The logger's parts: option values, the time stamp, running statistics.
+#include "FullFileSystem.h"
 #include "OptionValues.h"
 #include "Reading.h"
 #include "ReadingFormat.h"
 #include "ReadingStats.h"
+#include "TextFileSink.h"
 
 #include <QtTest>
 #include <cmath>
@@ -21,6 +23,8 @@ private slots:
     void isoTime_data();
     void isoTime();
     void statistics();
+    void fullDiskLeavesWholeLines_data();
+    void fullDiskLeavesWholeLines();
 };
 
 void tst_LoggerParts::duration_data()
@@ -184,6 +188,42 @@ void tst_LoggerParts::statistics()
     QCOMPARE(volts.lastMs, qint64(3000));
     QCOMPARE(stats.series().last().standardDeviation(), 0.0);
     QCOMPARE(stats.table().count('\n'), 3);
+}
+
+void tst_LoggerParts::fullDiskLeavesWholeLines_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("CSV") << int(TextFileSink::Csv);
+    QTest::newRow("JSON Lines") << int(TextFileSink::JsonLines);
+}
+
+void tst_LoggerParts::fullDiskLeavesWholeLines()
+{
+    QFETCH(int, format);
+    FullFileSystem disk(64);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.reason()));
+    const QString fileName = disk.filePath(QStringLiteral("log.txt"));
+    TextFileSink sink{TextFileSink::Format(format)};
+    QVERIFY(sink.open(fileName));
+    Reading reading;
+    reading.function = QStringLiteral("DC V");
+    reading.valueText = QStringLiteral("5.004");
+    reading.value = 5.004;
+    // The first line takes the file's first block; the line that reaches past it is cut short.
+    QVERIFY(sink.write(reading));
+    QVERIFY(disk.fill());
+    int written = 1;
+    while (sink.write(reading))
+        QVERIFY(++written < 1000);
+    QVERIFY(written > 1);
+    QVERIFY(sink.finish());
+
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.endsWith('\n'));
+    QCOMPARE(bytes.count('\n'), written + (format == TextFileSink::Csv ? 1 : 0));
 }
 
 QTEST_GUILESS_MAIN(tst_LoggerParts)
