@@ -1,6 +1,8 @@
 // Maps points to pixels and builds reduced polylines from range queries instead of scans.
 #include "ColumnReduction.h"
 
+#include <QPair>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -127,13 +129,23 @@ bool ColumnReduction::sameMapping(const ColumnSummary &summary) const
 
 QPolygon ColumnReduction::run(int first, int last) const
 {
-    QPolygon vertices;
+    // The columns' ranges come first, and the values at both ends of each are fetched ahead:
+    // a redraw reads them in every column whose range moved, and the cache misses overlap
+    // instead of following one another.
+    QVarLengthArray<QPair<int, int>, 2048> columns;
     int start = first;
     while (start <= last) {
         const int end = columnEnd(start, last);
-        reduceColumn(start, end, start == first, end == last, vertices);
+        m_values.prefetch(start);
+        m_values.prefetch(end);
+        columns.append({start, end});
         start = end + 1;
     }
+    QPolygon vertices;
+    vertices.reserve(4 * columns.size());
+    for (const auto &range : columns)
+        reduceColumn(range.first, range.second, range.first == first, range.second == last,
+                     vertices);
     return vertices;
 }
 
@@ -173,17 +185,32 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
                                    QPolygon &vertices) const
 {
     const int x = column(first);
-    int kept[8];
+    // A run's first and last columns also carry the line caps, which even a segment without
+    // length takes; they keep every vertex found.
+    const bool inner = !firstColumn && !lastColumn;
+    ColumnSummary *summary = last > first ? summaryAt(x) : nullptr;
+    // The same points under the same mapping draw the same rows: while points are appended
+    // most columns keep their range, so they cost no query at all.
+    if (inner && summary && summary->rowCount > 0 && summary->first == first &&
+        summary->last == last && sameMapping(*summary)) {
+        for (int i = 0; i < summary->rowCount; ++i)
+            vertices.append(QPoint(x, summary->rows[i]));
+        return;
+    }
+    // Kept vertices with their rows. Rows known from the extremes are not read again: a column
+    // that changed touches the values only near its ends, which keeps cache misses down.
+    struct Kept
+    {
+        int index;
+        int row;
+    };
+    Kept kept[8];
     int n = 0;
-    kept[n++] = first;
-    if (last > first) {
-        kept[n++] = last;
-        if (firstColumn)
-            kept[n++] = first + 1;
-        if (lastColumn)
-            kept[n++] = last - 1;
-
-        ColumnSummary *summary = summaryAt(x);
+    auto keep = [&](int index, int knownRow) { kept[n++] = {index, knownRow}; };
+    auto keepRead = [&](int index) { keep(index, row(m_values.at(index))); };
+    if (last == first) {
+        keepRead(first);
+    } else {
         double minValue;
         double maxValue;
         const bool known = summary && updateExtremes(*summary, first, last, &minValue, &maxValue);
@@ -196,9 +223,22 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
         int beforeLastChange = -1;
         int top = -1;
         int bottom = -1;
-        if (topRow != bottomRow) {
+        if (topRow == bottomRow) {
+            keep(first, topRow);
+            keep(last, topRow);
+            if (firstColumn)
+                keep(first + 1, topRow);
+            if (lastColumn)
+                keep(last - 1, topRow);
+        } else {
             const int firstRow = row(m_values.at(first));
             const int lastRow = row(m_values.at(last));
+            keep(first, firstRow);
+            keep(last, lastRow);
+            if (firstColumn)
+                keepRead(first + 1);
+            if (lastColumn)
+                keepRead(last - 1);
             // Points only came after the second point and left before the point before the
             // last change, so each stays while its end of the column stays.
             if (mapped && first == summary->first && summary->second >= 0) {
@@ -221,8 +261,9 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
                     [&](double v) { return row(v) != lastRow; });
             }
             // The first point on the top row stays the first while the row stays and the point
-            // stays in the column: points only left before it and came after it.
-            if (mapped && summary->top >= first && row(m_values.at(summary->top)) == topRow) {
+            // stays in the column: points only left before it and came after it. Under the same
+            // mapping it lies on the row of the extreme it was found for.
+            if (mapped && summary->top >= first && row(summary->max) == topRow) {
                 top = summary->top;
             } else {
                 top = m_values.findFirst(
@@ -231,17 +272,18 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
             }
             // The same for the bottom row, searched from the second point on.
             if (mapped && summary->bottom >= second && second >= summary->second &&
-                summary->second >= 0 && row(m_values.at(summary->bottom)) == bottomRow) {
+                summary->second >= 0 && row(summary->min) == bottomRow) {
                 bottom = summary->bottom;
             } else {
                 bottom = m_values.findFirst(
                     second, last, [&](double lo, double) { return row(lo) >= bottomRow; },
                     [&](double v) { return row(v) == bottomRow; });
             }
-            kept[n++] = second;
-            kept[n++] = beforeLastChange;
-            kept[n++] = top;
-            kept[n++] = bottom >= 0 ? bottom : first;
+            keepRead(second);
+            keepRead(beforeLastChange);
+            keep(top, topRow);
+            if (bottom >= 0)
+                keep(bottom, bottomRow);
         }
         if (summary) {
             *summary = {first,    last,   minValue,         maxValue, m_y0,  m_pixelsPerUnit,
@@ -249,16 +291,17 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
         }
     }
 
-    std::sort(kept, kept + n);
-    // A run's first and last columns also carry the line caps, which even a segment without
-    // length takes; they keep every vertex found.
-    const bool inner = !firstColumn && !lastColumn;
+    // At most eight: an insertion sort.
+    for (int i = 1; i < n; ++i) {
+        for (int j = i; j > 0 && kept[j].index < kept[j - 1].index; --j)
+            std::swap(kept[j], kept[j - 1]);
+    }
     int rows[8];
     int rowCount = 0;
     for (int i = 0; i < n; ++i) {
-        if (i > 0 && kept[i] == kept[i - 1])
+        if (i > 0 && kept[i].index == kept[i - 1].index)
             continue;
-        const int r = row(m_values.at(kept[i]));
+        const int r = kept[i].row;
         // Elsewhere a vertex on the row of the one before draws nothing and keeps the direction.
         if (inner && rowCount > 0 && rows[rowCount - 1] == r)
             continue;
@@ -268,4 +311,8 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
         shortenColumnPath(rows, &rowCount);
     for (int i = 0; i < rowCount; ++i)
         vertices.append(QPoint(x, rows[i]));
+    if (summary && inner) {
+        summary->rowCount = rowCount;
+        std::copy(rows, rows + rowCount, summary->rows);
+    }
 }

@@ -24,6 +24,9 @@ struct ColumnSummary
     int beforeLastChange = -1;
     int top = -1;
     int bottom = -1;
+    // The rows an inner column drew; rowCount 0 when it was not inner or not drawn yet.
+    int rowCount = 0;
+    int rows[8] = {};
 };
 // One summary per pixel column of the plot, indexed from its left edge.
 using ColumnCache = QVector<ColumnSummary>;

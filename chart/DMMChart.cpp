@@ -4,6 +4,7 @@
 #include "ChartLine.h"
 #include "ChartPoint.h"
 #include "ColumnReduction.h"
+#include "PolylineRasterizer.h"
 #include "PolylineReducer.h"
 #include "SafeFileWriter.h"
 #include "pickUnitPrefix.h"
@@ -11,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QImageWriter>
 #include <QMouseEvent>
 #include <QMutexLocker>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -437,11 +440,12 @@ void DMMChart::composeLayers()
         m_seriesLayer = m_axesLayer;
         if (hasData()) {
             if (canPaint && hasPlot()) {
-                QPainter painter(&m_seriesLayer);
-                painter.save();
+                // The lines are drawn on the layer's image, which a raster pixmap hands out and
+                // takes back without copying, so the reduced ones can be set pixel by pixel.
+                QImage layer = m_axesLayer.toImage();
                 for (const ChartLine *line : qAsConst(m_lines))
-                    drawLine(painter, line);
-                painter.restore();
+                    drawLine(layer, line);
+                m_seriesLayer = QPixmap::fromImage(std::move(layer));
             }
             recomposed = true;
         }
@@ -556,12 +560,19 @@ void DMMChart::drawAxes(QPainter &painter)
                      Qt::AlignCenter, m_xTitle);
 }
 
-void DMMChart::drawLine(QPainter &painter, const ChartLine *line)
+void DMMChart::drawLine(QImage &layer, const ChartLine *line)
 {
     if (line->pointCount() == 0)
         return;
-    painter.setPen(QPen(line->color(), 1, Qt::SolidLine));
     const QVector<QPolygon> polylines = linePolylines(line, m_columnReduction);
+    // Every vertex always goes through QPainter: it is the drawing the reduced one must match.
+    if (m_columnReduction && PolylineRasterizer::canDraw(layer, polylines, line->color())) {
+        for (const QPolygon &polyline : polylines)
+            PolylineRasterizer::draw(layer, polyline, line->color().rgb());
+        return;
+    }
+    QPainter painter(&layer);
+    painter.setPen(QPen(line->color(), 1, Qt::SolidLine));
     for (const QPolygon &polyline : polylines) {
         // A one-vertex polyline paints nothing; a reading isolated by breaks stays visible.
         if (polyline.size() == 1)

@@ -14,6 +14,7 @@
 
 class ChartLine;
 struct ChartPoint;
+class QImage;
 class QPainter;
 class QTimer;
 
@@ -112,7 +113,7 @@ private:
     void setTitle(QString *member, const QString &title);
     void composeLayers();
     void drawAxes(QPainter &painter);
-    void drawLine(QPainter &painter, const ChartLine *line);
+    void drawLine(QImage &layer, const ChartLine *line);
     void drawSelection(QPainter &painter);
     void drawIndicator(QPainter &painter);
     QPoint toPlot(const QPoint &widgetPos) const;

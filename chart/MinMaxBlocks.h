@@ -16,6 +16,15 @@ public:
     void clear();
     int size() const { return m_values.size(); }
     double at(int index) const { return m_values.at(index); }
+    // Asks for the value to be brought into the cache before it is read.
+    void prefetch(int index) const
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(m_values.constData() + index);
+#else
+        Q_UNUSED(index);
+#endif
+    }
 
     // Smallest and largest finite value in [first, last]; false when there is none.
     bool minMax(int first, int last, double *min, double *max) const;

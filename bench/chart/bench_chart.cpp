@@ -63,20 +63,44 @@ void setUpChart(DMMChart &chart, const QVector<double> &values)
         chart.appendPoint(makePoint(values.at(i), i), 0);
 }
 
-// Each round appends one reading, as the window does, and composes the whole chart.
+// One redraw as the window does it: one reading appended, the whole chart composed.
+qint64 appendAndRenderNs(DMMChart &chart, QImage &target)
+{
+    QElapsedTimer clock;
+    clock.start();
+    chart.appendPoint(makePoint(0.0, chart.lines().first()->pointCount()), 0);
+    chart.render(&target);
+    return clock.nsecsElapsed();
+}
+
 double dmmChartRedrawMs(DMMChart &chart, int rounds)
 {
     QImage target(chartSize, QImage::Format_ARGB32_Premultiplied);
     QVector<qint64> times;
-    int next = chart.lines().first()->pointCount();
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer clock;
-        clock.start();
-        chart.appendPoint(makePoint(0.0, next++), 0);
-        chart.render(&target);
-        times.append(clock.nsecsElapsed());
-    }
+    for (int r = 0; r < rounds; ++r)
+        times.append(appendAndRenderNs(chart, target));
     return medianMs(times);
+}
+
+// Reduced redraws of every chart in turn, round after round, after a few rounds to warm up:
+// a machine that speeds up or slows down during the run then weighs on every size alike, so
+// their ratios compare like with like.
+QVector<double> interleavedRedrawMs(const QVector<DMMChart *> &charts, int rounds)
+{
+    constexpr int warmUpRounds = 10;
+    QImage target(chartSize, QImage::Format_ARGB32_Premultiplied);
+    QVector<QVector<qint64>> times(charts.size());
+    for (int r = 0; r < warmUpRounds + rounds; ++r) {
+        for (int c = 0; c < charts.size(); ++c) {
+            const qint64 ns = appendAndRenderNs(*charts.at(c), target);
+            if (r >= warmUpRounds)
+                times[c].append(ns);
+        }
+    }
+    QVector<double> medians;
+    for (const QVector<qint64> &chartTimes : qAsConst(times))
+        medians.append(medianMs(chartTimes));
+    return medians;
 }
 
 // The column work of a reduced redraw alone, after one appended reading, without painting.
@@ -174,41 +198,46 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    double reduced1k = 0.0;
     const QList<QPair<int, QString>> sizes = {
         {1000, "1k"}, {10000, "10k"}, {100000, "100k"}, {1000000, "1m"}};
+    QVector<QVector<double>> values;
+    QVector<DMMChart *> charts;
     for (const auto &size : sizes) {
-        const QVector<double> values = randomWalk(size.first);
-        const int rounds = size.first >= 1000000 ? 5 : 11;
-        const QByteArray tag = size.second.toLatin1();
+        values.append(randomWalk(size.first));
+        charts.append(new DMMChart);
+        setUpChart(*charts.last(), values.last());
+    }
+    // Cheap enough for many rounds, which steadies the medians on a busy machine.
+    const QVector<double> reduced = interleavedRedrawMs(charts, 101);
 
-        DMMChart chart;
-        setUpChart(chart, values);
+    for (int s = 0; s < sizes.size(); ++s) {
+        const int count = sizes.at(s).first;
+        const int rounds = count >= 1000000 ? 5 : 11;
+        const QByteArray tag = sizes.at(s).second.toLatin1();
+        DMMChart &chart = *charts.at(s);
+
         chart.setColumnReduction(false);
         const double everyVertex = dmmChartRedrawMs(chart, rounds);
         chart.setColumnReduction(true);
-        // Cheap enough for many rounds, which steadies the median on a busy machine.
-        const double reduced = dmmChartRedrawMs(chart, 101);
         int vertices = 0;
         const double reduction = reductionMs(chart, 101, &vertices);
-        const double qtCharts = qtChartsRedrawMs(values, rounds);
+        const double qtCharts = qtChartsRedrawMs(values.at(s), rounds);
 
         std::printf("every_vertex_ms_%s: %.3f\n", tag.constData(), everyVertex);
-        std::printf("reduced_ms_%s: %.3f\n", tag.constData(), reduced);
+        std::printf("reduced_ms_%s: %.3f\n", tag.constData(), reduced.at(s));
         std::printf("reduction_ms_%s: %.3f\n", tag.constData(), reduction);
-        // What the painter still has to draw: the polyline's vertices.
+        // What is left to rasterize: the polylines' vertices.
         std::printf("reduced_vertices_%s: %d\n", tag.constData(), vertices);
         std::printf("qtcharts_ms_%s: %.3f\n", tag.constData(), qtCharts);
-        std::printf("every_vertex_vs_reduced_%s: %.2f\n", tag.constData(), everyVertex / reduced);
-        std::printf("qtcharts_vs_reduced_%s: %.2f\n", tag.constData(), qtCharts / reduced);
-
-        if (size.first == 1000)
-            reduced1k = reduced;
-        if (size.first == 1000000) {
-            std::printf("reduced_growth_1m_vs_1k: %.2f\n", reduced / reduced1k);
+        std::printf("every_vertex_vs_reduced_%s: %.2f\n", tag.constData(),
+                    everyVertex / reduced.at(s));
+        std::printf("qtcharts_vs_reduced_%s: %.2f\n", tag.constData(), qtCharts / reduced.at(s));
+        if (count == 1000000) {
+            std::printf("reduced_growth_1m_vs_1k: %.2f\n", reduced.at(s) / reduced.first());
             std::printf("hover_repaint_ms: %.3f\n", hoverRepaintMs(chart, 101));
         }
         std::fflush(stdout);
     }
+    qDeleteAll(charts);
     return 0;
 }

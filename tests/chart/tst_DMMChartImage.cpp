@@ -1,5 +1,6 @@
 // Tests of what the chart draws: reduced polylines, breaks, labels, layers, small sizes, saving.
 #include "ChartFixture.h"
+#include "PolylineRasterizer.h"
 #include "PolylineReducer.h"
 
 #include <QFile>
@@ -180,6 +181,8 @@ void TestDMMChartImage::reducedDrawsSamePixels()
         vertices += polyline.size();
     // At most six vertices per column; a break may split one column in two.
     QVERIFY(vertices <= 6 * (chart.plotRect().width() + 1 + polylines.size()));
+    // They went straight into the layer's pixels, not through QPainter.
+    QVERIFY(PolylineRasterizer::canDraw(chart.seriesLayer().toImage(), polylines, line->color()));
 
     // Never more vertices than a plain pass over every vertex keeps.
     const QVector<QPolygon> plain = reducedFromEveryVertex(chart);
