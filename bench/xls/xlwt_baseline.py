@@ -2,11 +2,13 @@
 """Writes the benchmark's table with python3-xlwt and prints its figures as name: value lines.
 
 The rows are built before the clock starts, as the other writer gets its table ready-made;
-only xlwt's own work (cells into the workbook, the file) is timed.
+only xlwt's own work (cells into the workbook, the file) is timed, up to the file being on
+disk, where the other writer's export leaves its file too.
 
 Usage: xlwt_baseline.py FILE ROWS RUNS
 """
 import datetime
+import os
 import resource
 import statistics
 import sys
@@ -37,6 +39,8 @@ for _ in range(runs):
         sheet.write(row, 4, value, text_style)
         sheet.write(row, 5, unit, text_style)
     book.save(file_name)
+    with open(file_name, 'rb') as saved:
+        os.fsync(saved.fileno())
     times.append((time.perf_counter() - start) * 1000)
 
 print('xlwt_write_ms: %.0f' % statistics.median(times))
