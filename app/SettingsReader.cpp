@@ -7,17 +7,21 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
+namespace {
+QString besidePath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/options.xml");
+}
+} // namespace
+
 QString SettingsReader::filePath()
 {
-    const QString fileName = QStringLiteral("options.xml");
-    const QString applicationDir = QCoreApplication::applicationDirPath();
-    const QString beside = applicationDir + QLatin1Char('/') + fileName;
-    if (QFileInfo(applicationDir).isWritable() || QFileInfo(beside).isWritable())
-        return beside;
+    if (QFileInfo(QCoreApplication::applicationDirPath()).isWritable())
+        return besidePath();
     // Named after the program, not after the running executable (which may be a test or
     // a renamed copy), so the path never depends on how the program was started.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/DV215340/") + fileName;
+           QStringLiteral("/DV215340/options.xml");
 }
 
 void SettingsReader::read(QIODevice *device, const Taker &take)
@@ -42,7 +46,10 @@ void SettingsReader::read(QIODevice *device, const Taker &take)
 
 void SettingsReader::readFile(const Taker &take)
 {
-    QFile file(filePath());
+    QString fileName = filePath();
+    if (!QFileInfo::exists(fileName))
+        fileName = besidePath();
+    QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
     read(&file, take);

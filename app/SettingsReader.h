@@ -14,16 +14,19 @@ public:
     // the key current for the data that follows, false to clear it.
     using Taker = std::function<bool(const QString &key, const QString &text)>;
 
-    // The settings file beside the executable where the user may write it there (the folder, or
-    // the file itself in place); otherwise options.xml in the folder "DV215340" of the user's
-    // configuration directory ($XDG_CONFIG_HOME, by default ~/.config). Reading and writing
-    // both go through here, so a run reads back what the previous one wrote.
+    // The settings file beside the executable where the user may write that folder (a file can
+    // only be replaced whole where a temporary can be made beside it); otherwise options.xml in
+    // the folder "DV215340" of the user's configuration directory ($XDG_CONFIG_HOME, by default
+    // ~/.config). Writing goes here, and so does reading, so a run reads back what the previous
+    // one wrote.
     static QString filePath();
 
     // Keys are element names at any depth except "options"; an end tag leaves the key as it is.
     // Stops at the end of the document or at the first parse error.
     static void read(QIODevice *device, const Taker &take);
-    // Opens filePath() and reads it; a file that cannot be opened is silently skipped.
+    // Opens filePath() and reads it. Until the user's own file exists, one beside the executable
+    // (installed with it, or left from before its folder became read-only) is read instead.
+    // A file that cannot be opened is silently skipped.
     static void readFile(const Taker &take);
 
     // Settings numbers are decimal integers; any other text counts as 0.

@@ -295,8 +295,7 @@ void Widget::saveSettings()
         xml.writeEndDocument();
         return !xml.hasError();
     };
-    // A folder that refuses the temporary file may still let the file be rewritten in place.
-    if (!SafeFileWriter::write(fileName, produce, SafeFileWriter::Fallback::WriteInPlace))
+    if (!SafeFileWriter::write(fileName, produce))
         QMessageBox::warning(this, QString(), tr("Can not open file."), QMessageBox::Ok);
 }
 

@@ -9,19 +9,7 @@ class QIODevice;
 class SafeFileWriter
 {
 public:
-    enum class Fallback {
-        None,
-        // Where no temporary file can be made beside it but the file itself is writable, the
-        // file is rewritten in place; a write that fails part-way puts the old contents back.
-        WriteInPlace,
-    };
-
     // Calls produce with the open temporary; false from produce, a failed write or a failed
     // flush discards it and leaves any old file untouched. True once the new file replaced it.
-    static bool write(const QString &fileName, const std::function<bool(QIODevice &)> &produce,
-                      Fallback fallback = Fallback::None);
-
-private:
-    static bool writeInPlace(const QString &fileName,
-                             const std::function<bool(QIODevice &)> &produce);
+    static bool write(const QString &fileName, const std::function<bool(QIODevice &)> &produce);
 };

@@ -109,7 +109,11 @@ void SettingsScene::closeOnFullDisk()
 
 void SettingsScene::saveAndReadBack()
 {
+    // Settings left beside the program count until the user's own file exists.
+    const bool oldFileBeside =
+        QFileInfo::exists(QCoreApplication::applicationDirPath() + "/options.xml");
     QCOMPARE(closeAfterAChange(42), QString());
+    QCOMPARE(fake()->calls().contains("setSamplePoints(7)"), oldFileBeside);
     fake()->reset();
     Widget next;
     QVERIFY(fake()->calls().contains("setSamplePoints(42)"));
@@ -163,17 +167,17 @@ void tst_SettingsFile::fullDiskKeepsTheOldFile()
 void tst_SettingsFile::readOnlyApplicationDirectory_data()
 {
     QTest::addColumn<QString>("oldFile");
-    QTest::addColumn<bool>("savedInPlace");
 
-    QTest::newRow("writable options.xml: saved in place") << "writable" << true;
-    QTest::newRow("read-only options.xml: per-user folder") << "read-only" << false;
-    QTest::newRow("no options.xml: per-user folder") << "none" << false;
+    // A file is replaced whole only where a temporary can be made beside it, so even a writable
+    // options.xml in a read-only folder is left as it is.
+    QTest::newRow("writable options.xml") << "writable";
+    QTest::newRow("read-only options.xml") << "read-only";
+    QTest::newRow("no options.xml") << "none";
 }
 
 void tst_SettingsFile::readOnlyApplicationDirectory()
 {
     QFETCH(QString, oldFile);
-    QFETCH(bool, savedInPlace);
 
     // Root may write anywhere: the copy runs as nobody, in folders nobody can reach.
     const bool asRoot = geteuid() == 0;
@@ -225,12 +229,9 @@ void tst_SettingsFile::readOnlyApplicationDirectory()
     QVERIFY2(copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0, output.constData());
 
     const QString userFile = dir.filePath("home/.config/DV215340/options.xml");
-    const QByteArray saved = savedInPlace ? contents(besideFile) : contents(userFile);
+    const QByteArray saved = contents(userFile);
     QVERIFY2(saved.contains("    <SamplePoints>42</SamplePoints>\n"), saved.constData());
-    if (savedInPlace)
-        QVERIFY(!QFile::exists(userFile));
-    else
-        QCOMPARE(contents(besideFile), oldFile == "none" ? QByteArray("<absent>") : oldSettings);
+    QCOMPARE(contents(besideFile), oldFile == "none" ? QByteArray("<absent>") : oldSettings);
     // Nothing half-written left beside the program.
     QStringList expected = {"Lib", QFileInfo(program).fileName()};
     if (oldFile != "none")

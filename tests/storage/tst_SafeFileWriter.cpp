@@ -1,4 +1,4 @@
-// Whole-or-absent writing on a really full disk, through a temporary and in place.
+// Whole-or-absent writing on a really full disk.
 #include "FullFileSystem.h"
 #include "SafeFileWriter.h"
 
@@ -11,28 +11,12 @@ class tst_SafeFileWriter : public QObject
     Q_OBJECT
 
 private slots:
-    void fullDisk_data();
-    void fullDisk();
+    void fullDiskKeepsTheOldFile();
 };
 
-void tst_SafeFileWriter::fullDisk_data()
+// No room and no inode left for the temporary: the old file stays and nothing is left beside it.
+void tst_SafeFileWriter::fullDiskKeepsTheOldFile()
 {
-    QTest::addColumn<bool>("inPlace");
-    QTest::addColumn<int>("newSize");
-    QTest::addColumn<bool>("replaced");
-
-    // The old file holds one block; a longer file needs blocks the disk does not have.
-    QTest::newRow("temporary refused, no fallback") << false << 100 << false;
-    QTest::newRow("in place, longer than the old file") << true << 20000 << false;
-    QTest::newRow("in place, within the old file's block") << true << 300 << true;
-}
-
-void tst_SafeFileWriter::fullDisk()
-{
-    QFETCH(bool, inPlace);
-    QFETCH(int, newSize);
-    QFETCH(bool, replaced);
-
     FullFileSystem disk(64, 16);
     if (!disk.isMounted())
         QSKIP(qPrintable(disk.reason()));
@@ -46,15 +30,13 @@ void tst_SafeFileWriter::fullDisk()
     QVERIFY(disk.takeInodes());
     const QStringList before = QDir(disk.path()).entryList(QDir::Files);
 
-    const QByteArray contents(newSize, 'n');
-    const bool written = SafeFileWriter::write(
-        fileName, [&](QIODevice &device) { return device.write(contents) == contents.size(); },
-        inPlace ? SafeFileWriter::Fallback::WriteInPlace : SafeFileWriter::Fallback::None);
+    const QByteArray contents(100, 'n');
+    QVERIFY(!SafeFileWriter::write(
+        fileName, [&](QIODevice &device) { return device.write(contents) == contents.size(); }));
 
-    QCOMPARE(written, replaced);
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), replaced ? contents : old);
+    QCOMPARE(file.readAll(), old);
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files), before);
 }
 
