@@ -36,12 +36,15 @@ int main(int argc, char *argv[])
 
     SignalPipe signalPipe({SIGINT, SIGTERM, SIGUSR1});
     LogSession session(options, ::isatty(STDERR_FILENO) == 1);
-    QObject::connect(&signalPipe, &SignalPipe::received, &session, [&session](int number) {
-        if (number == SIGUSR1)
-            session.printStats();
-        else
-            session.stop();
-    });
+    QObject::connect(&signalPipe, &SignalPipe::received, &session,
+                     [&session, &options](int number) {
+                         // Readings are counted only with --stats; SIGUSR1 is caught either
+                         // way, so that it never ends the run.
+                         if (number != SIGUSR1)
+                             session.stop();
+                         else if (options.stats)
+                             session.printStats();
+                     });
     QObject::connect(&session, &LogSession::finished, &app, &QCoreApplication::exit);
     const int ended = session.start(QCoreApplication::applicationDirPath());
     if (ended >= 0)

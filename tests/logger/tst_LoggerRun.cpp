@@ -123,6 +123,7 @@ private slots:
     void everyFieldWritten();
     void killedMidRun();
     void terminatedWithStatistics();
+    void usr1WithoutStatistics();
     void alarms_data();
     void alarms();
     void badInput_data();
@@ -305,6 +306,28 @@ void tst_LoggerRun::terminatedWithStatistics()
     QCOMPARE(row.value(2).toInt(), records);
     QVERIFY(row.value(3).toDouble() <= row.value(5).toDouble());
     QVERIFY(row.value(5).toDouble() <= row.value(4).toDouble());
+}
+
+void tst_LoggerRun::usr1WithoutStatistics()
+{
+    LoggerApp app(QStringLiteral(METER_PLUGIN));
+    QVERIFY(app.isValid());
+    app.environment().insert("DV215340_SIMULATION", "fast");
+    QProcess logger;
+    app.start(&logger, {"--output", "out.csv"});
+    QVERIFY(logger.waitForStarted());
+    QVERIFY(waitForLines(app.path("out.csv"), 10, 30000));
+    // Without --stats there is no table to print, but the signal must not end the run.
+    ::kill(pid_t(logger.processId()), SIGUSR1);
+    const int before = fileLines(app.path("out.csv")).size();
+    QVERIFY(waitForLines(app.path("out.csv"), before + 10, 30000));
+    QCOMPARE(logger.state(), QProcess::Running);
+    // The pipe hands the signals over in order: the run ends after SIGUSR1 was handled.
+    ::kill(pid_t(logger.processId()), SIGTERM);
+    QVERIFY(logger.waitForFinished(30000));
+    QCOMPARE(logger.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(logger.exitCode(), 0);
+    QCOMPARE(logger.readAllStandardError(), QByteArray());
 }
 
 void tst_LoggerRun::alarms_data()
