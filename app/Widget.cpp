@@ -77,7 +77,7 @@ Widget::Widget(QWidget *parent)
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
     restoreSettings();
     // Set after restoreSettings, so the file's Model and Version never take effect.
-    model = QStringLiteral("DV215340");
+    model = MeterPlugins::meterModel();
     version = QStringLiteral("1.03");
     initObj();
     initWidget();
@@ -122,8 +122,7 @@ void Widget::closeEvent(QCloseEvent *event)
 
 void Widget::initObj()
 {
-    if (myDmm)
-        myDmm->setModel(model);
+    MeterPlugins{serialDevice, cp2110, dmm, myDmm}.prepare(QCoreApplication::applicationDirPath());
 
     const QList<QPair<QString, int>> titles = {
         {tr("No."), 1},   {tr("Date/Time"), 3}, {tr("Function"), 3},
@@ -136,12 +135,6 @@ void Widget::initObj()
         columns.append(column);
     }
     dataModel = new DataModel(columns);
-
-    if (cp2110) {
-        cp2110->setLibraryPath(QCoreApplication::applicationDirPath() +
-                               QStringLiteral("/SLABHIDtoUART.dll"));
-        cp2110->setBaudRate(9600);
-    }
 
     const QList<QPair<QAction *, int>> commands = {
         {ui->actionRangeManual, MeterCommand::RangeManual},
@@ -176,8 +169,6 @@ bool Widget::loadPlugins()
 
 void Widget::initConnec()
 {
-    // Plug-ins may emit from threads of their own; the queued calls carry the reading pointer.
-    qRegisterMetaType<const DmmData *>("const DmmData*");
     if (dmm) {
         QObject *driver = dmm->object();
         connect(driver, SIGNAL(opened()), this, SLOT(slotDmmOpened()));

@@ -64,15 +64,11 @@ int LogSession::start(const QString &appDir)
         fail(QStringLiteral("no meter plug-in found in %1/Lib").arg(appDir));
         return Failure;
     }
-    // The same set-up as the window's, so the plug-in cannot tell the two apart.
-    m_plugins.myDmm->setModel(QStringLiteral("DV215340"));
-    m_plugins.cp2110->setLibraryPath(appDir + QStringLiteral("/SLABHIDtoUART.dll"));
-    m_plugins.cp2110->setBaudRate(9600);
+    m_plugins.prepare(appDir);
     m_plugins.myDmm->setSampleRate(m_options.intervalMs);
     m_plugins.myDmm->setSkipRepeat(m_options.skipRepeat);
     m_plugins.myDmm->setInfinite(true);
 
-    qRegisterMetaType<const DmmData *>("const DmmData*");
     QObject *driver = m_plugins.dmm->object();
     connect(driver, SIGNAL(closed()), this, SLOT(slotDmmClosed()));
     connect(driver, SIGNAL(message(QString)), this, SLOT(slotMessage(QString)));

@@ -1,6 +1,7 @@
-// The four meter interfaces as found in the plug-in files beside a program.
+// The four meter interfaces as found in the plug-in files beside a program, and their set-up.
 #include "MeterPlugins.h"
 
+#include "DmmData.h"
 #include "ICP2110.h"
 #include "IDmm.h"
 #include "IMyDmm.h"
@@ -48,4 +49,16 @@ MeterPlugins MeterPlugins::load(const QString &appDir)
             plugins.myDmm = found;
     }
     return plugins;
+}
+
+void MeterPlugins::prepare(const QString &appDir) const
+{
+    if (myDmm)
+        myDmm->setModel(meterModel());
+    if (cp2110) {
+        cp2110->setLibraryPath(appDir + QStringLiteral("/SLABHIDtoUART.dll"));
+        cp2110->setBaudRate(9600);
+    }
+    // Plug-ins may emit from threads of their own; the queued calls carry the reading pointer.
+    qRegisterMetaType<const DmmData *>("const DmmData*");
 }

@@ -1,4 +1,4 @@
-// The four meter interfaces as found in the plug-in files beside a program.
+// The four meter interfaces as found in the plug-in files beside a program, and their set-up.
 #pragma once
 
 #include <QString>
@@ -17,8 +17,14 @@ struct MeterPlugins
 
     bool complete() const { return serialDevice && cp2110 && dmm && myDmm; }
 
+    // The meter both programs are made for, as the plug-in is told it.
+    static QString meterModel() { return QStringLiteral("DV215340"); }
+
     // Loads every plug-in file in appDir/Lib, or in appDir itself when there is no Lib. A
     // later file (by name, ignoring case) replaces what an earlier one offered; the plug-ins
     // stay loaded for the life of the process.
     static MeterPlugins load(const QString &appDir);
+    // The set-up the window and the logger share, so that the plug-in cannot tell them apart:
+    // the model, the bridge library beside the program and the line speed, on the parts found.
+    void prepare(const QString &appDir) const;
 };
