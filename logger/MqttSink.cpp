@@ -48,7 +48,6 @@ MqttSink::MqttSink(const MqttUrl &url, const QString &device, int qos, int queue
     const QByteArray base = url.prefix.toUtf8() + '/' + topicLevel(device).toUtf8();
     m_readingTopic = base + "/reading";
     m_statusTopic = base + "/status";
-    m_payload.reserve(512);
 }
 
 MqttSink::~MqttSink()
@@ -232,8 +231,9 @@ void MqttSink::pump()
 
 bool MqttSink::write(const Reading &reading)
 {
-    m_payload.clear();
-    ReadingFormat::appendJson(&m_payload, reading);
+    // A buffer of its own: the queue keeps it until the broker has the message.
+    QByteArray payload;
+    ReadingFormat::appendJson(&payload, reading);
     while (!m_waiting.empty() && pending() >= m_queueLimit) {
         m_waiting.pop_front();
         ++m_dropped;
@@ -241,7 +241,7 @@ bool MqttSink::write(const Reading &reading)
     if (pending() >= m_queueLimit)
         ++m_dropped;
     else
-        m_waiting.push_back(m_payload);
+        m_waiting.push_back(std::move(payload));
     pump();
     return true;
 }

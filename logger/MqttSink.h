@@ -18,8 +18,6 @@ class MqttSink : public QObject, public ReadingSink
     Q_OBJECT
 
 public:
-    static constexpr int DefaultQueueLimit = 100000;
-
     // Topics are PREFIX/<device>/reading and PREFIX/<device>/status.
     MqttSink(const MqttUrl &url, const QString &device, int qos, int queueLimit,
              QObject *parent = nullptr);
@@ -39,9 +37,6 @@ public:
     // "virtual-meter-simulation".
     static QString topicLevel(const QString &description);
 
-    QByteArray readingTopic() const { return m_readingTopic; }
-    QByteArray statusTopic() const { return m_statusTopic; }
-    qint64 dropped() const { return m_dropped; }
     bool isConnected() const { return m_connected; }
     // Readings neither delivered nor dropped yet.
     qint64 pending() const { return qint64(m_waiting.size()) + m_inFlight; }
@@ -79,7 +74,6 @@ private:
     std::atomic<int> m_inFlight{0};
     std::atomic<int> m_lostConnection{0};
     std::deque<QByteArray> m_waiting;
-    QByteArray m_payload;
     qint64 m_dropped = 0;
     qint64 m_droppedReported = 0;
     bool m_everConnected = false;

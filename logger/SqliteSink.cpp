@@ -44,6 +44,11 @@ void bindText(sqlite3_stmt *statement, int index, const QString &text)
 
 } // namespace
 
+SqliteSink::SqliteSink()
+{
+    m_time.reserve(32);
+}
+
 SqliteSink::~SqliteSink()
 {
     closeDatabase();
@@ -91,7 +96,8 @@ bool SqliteSink::write(const Reading &reading)
 {
     if (m_pending == 0 && !exec("BEGIN"))
         return fail("write to");
-    m_time.clear();
+    // clear() would give the reserved buffer back.
+    m_time.resize(0);
     ReadingFormat::appendIsoTime(&m_time, reading.msecsSinceEpoch, reading.utcOffsetSeconds);
     sqlite3_bind_text(m_insert, 1, m_time.constData(), m_time.size(), SQLITE_STATIC);
     sqlite3_bind_int64(m_insert, 2, reading.msecsSinceEpoch);
@@ -111,8 +117,8 @@ bool SqliteSink::write(const Reading &reading)
     bindText(m_insert, 14, reading.bottomFlag);
     bindText(m_insert, 15, reading.bottomFlagAlt);
     const int stepped = sqlite3_step(m_insert);
+    // Every parameter is bound again for the next row, so the old bindings need no clearing.
     sqlite3_reset(m_insert);
-    sqlite3_clear_bindings(m_insert);
     if (stepped != SQLITE_DONE)
         return fail("write to");
     m_wroteReading = true;

@@ -14,7 +14,7 @@ public:
     // A transaction is committed at this many readings, or at the next sync if sooner.
     static constexpr int BatchSize = 1000;
 
-    SqliteSink() = default;
+    SqliteSink();
     ~SqliteSink() override;
     SqliteSink(const SqliteSink &) = delete;
     SqliteSink &operator=(const SqliteSink &) = delete;
@@ -38,5 +38,5 @@ private:
     bool m_created = false;
     bool m_wroteReading = false;
     int m_pending = 0; // readings in the open transaction
-    QByteArray m_time;
+    QByteArray m_time; // reused, so a reading costs no allocation of its own
 };

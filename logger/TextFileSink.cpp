@@ -51,7 +51,8 @@ bool TextFileSink::open(const QString &fileName)
 
 bool TextFileSink::write(const Reading &reading)
 {
-    m_line.clear();
+    // clear() would give the reserved buffer back.
+    m_line.resize(0);
     if (m_format == Csv) {
         ReadingFormat::appendCsv(&m_line, reading);
     } else {
