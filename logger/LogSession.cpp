@@ -52,7 +52,7 @@ LogSession::LogSession(const LoggerOptions &options, bool statusLine, QObject *p
 LogSession::~LogSession()
 {
     if (m_plugins.dmm) {
-        m_closing = true;
+        m_stopping = true;
         m_plugins.dmm->close();
     }
 }
@@ -139,9 +139,7 @@ bool LogSession::openSinks(QString *error)
     // Text goes to standard output unless it was sent elsewhere or another sink was chosen.
     const bool text = m_options.outputGiven || (m_options.sqlite.isEmpty() && !m_options.mqttGiven);
     if (text) {
-        auto sink = std::make_unique<TextFileSink>(m_options.format == LoggerOptions::JsonLines
-                                                       ? TextFileSink::JsonLines
-                                                       : TextFileSink::Csv);
+        auto sink = std::make_unique<TextFileSink>(m_options.format);
         const bool opened = sink->open(m_options.output);
         *error = sink->error();
         m_sinks.push_back(std::move(sink));
@@ -198,7 +196,7 @@ void LogSession::checkDuration()
 
 void LogSession::slotDmmClosed()
 {
-    if (m_closing || m_finished)
+    if (m_stopping)
         return;
     print(QStringLiteral("the device '%1' is gone").arg(m_deviceName));
     syncSinks();
@@ -207,7 +205,6 @@ void LogSession::slotDmmClosed()
         return;
     }
     print(QStringLiteral("waiting for it to come back (--reconnect)"));
-    m_lost = true;
     m_reconnectTimer.start();
 }
 
@@ -218,11 +215,9 @@ void LogSession::tryReconnect()
     for (DeviceHandle device : devices) {
         if (device->description != m_deviceName)
             continue;
-        m_device = device;
         m_plugins.cp2110->selectDevice(device);
         if (m_plugins.dmm->open(m_plugins.serialDevice)) {
             m_reconnectTimer.stop();
-            m_lost = false;
             print(QStringLiteral("the device '%1' is back; logging goes on").arg(m_deviceName));
         }
         return;
@@ -238,7 +233,8 @@ void LogSession::slotMessage(QString msg)
 
 void LogSession::slotUSBRefreshed(int cnt)
 {
-    if (m_lost && cnt > 0)
+    // The poll runs exactly while a vanished device is awaited.
+    if (m_reconnectTimer.isActive() && cnt > 0)
         tryReconnect();
 }
 
@@ -267,8 +263,11 @@ void LogSession::slotDmmDisplay(const DmmData *data)
         m_stats.add(reading);
     for (const QString &line : m_alarms.check(reading))
         print(line);
-    if (m_status.enabled())
-        m_lastShown = QStringLiteral("%1 %2").arg(reading.valueText, reading.unit).trimmed();
+    if (m_status.enabled()) {
+        // Put together only when the line is drawn, a few times a second.
+        m_shownText = reading.valueText;
+        m_shownUnit = reading.unit;
+    }
     if (m_options.count > 0 && m_logged >= m_options.count)
         finish(Success);
 }
@@ -291,7 +290,8 @@ void LogSession::showStatus()
     const double rate = span > 0 ? double(m_logged - m_loggedAtLastStatus) * 1000.0 / span : 0.0;
     m_lastStatusMs = now;
     m_loggedAtLastStatus = m_logged;
-    m_status.show(StatusLine::text(m_logged, rate, m_lastShown, now));
+    const QString last = QStringLiteral("%1 %2").arg(m_shownText, m_shownUnit).trimmed();
+    m_status.show(StatusLine::text(m_logged, rate, last, now));
 }
 
 void LogSession::printStats()
@@ -317,15 +317,12 @@ void LogSession::finish(int exitCode)
     m_reconnectTimer.stop();
     // Readings queued before the link closed still count; "closed()" comes after them.
     if (m_plugins.dmm && m_plugins.dmm->isOpen() && exitCode == Success) {
-        m_closing = true;
         QEventLoop drain;
         connect(m_plugins.dmm->object(), SIGNAL(closed()), &drain, SLOT(quit()));
         QTimer::singleShot(CloseDrainMs, &drain, &QEventLoop::quit);
         m_plugins.dmm->close();
         drain.exec();
-    }
-    if (m_plugins.dmm) {
-        m_closing = true;
+    } else if (m_plugins.dmm) {
         m_plugins.dmm->close();
     }
     m_finished = true;

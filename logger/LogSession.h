@@ -71,13 +71,12 @@ private:
     QTimer m_reconnectTimer;
     QElapsedTimer m_clock;
     QString m_lastMessage;
-    QString m_lastText; // for --skip-repeat
-    QString m_lastShown;
+    QString m_lastText;  // for --skip-repeat
+    QString m_shownText; // the last reading, for the status line
+    QString m_shownUnit;
     qint64 m_logged = 0;
     qint64 m_loggedAtLastStatus = 0;
     qint64 m_lastStatusMs = 0;
-    bool m_closing = false;  // the session closed the link itself
-    bool m_stopping = false; // finish() has begun
+    bool m_stopping = false; // the session closes the link itself from here on
     bool m_finished = false; // no reading is logged any more
-    bool m_lost = false;     // the device vanished and --reconnect waits for it
 };

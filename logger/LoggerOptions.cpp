@@ -147,7 +147,7 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     if (parser.isSet(format)) {
         const QString name = parser.value(format);
         if (name == QLatin1String("jsonl"))
-            parsed.format = JsonLines;
+            parsed.format = TextFileSink::JsonLines;
         else if (name != QLatin1String("csv"))
             return invalid(QStringLiteral("bad format '%1': use csv or jsonl").arg(name));
     }

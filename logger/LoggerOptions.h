@@ -2,6 +2,7 @@
 #pragma once
 
 #include "OptionValues.h"
+#include "TextFileSink.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,6 @@
 struct LoggerOptions
 {
     enum Result { Run, ShowHelp, ShowVersion, Invalid };
-    enum Format { Csv, JsonLines };
 
     bool list = false;
     int device = 0; // 1-based; 0 picks the only device
@@ -20,7 +20,7 @@ struct LoggerOptions
     int intervalMs = 0;
     bool skipRepeat = false;
     QVector<quint8> commands;
-    Format format = Csv;
+    TextFileSink::Format format = TextFileSink::Csv;
     QString output; // empty: standard output
     bool outputGiven = false;
     QString sqlite;
