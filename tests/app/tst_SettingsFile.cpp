@@ -3,6 +3,7 @@
 // system of its own, or in a folder owned by root and run as an ordinary user); the copy plays
 // the window's part and the test checks what it left behind.
 #include "FakeMeterControl.h"
+#include "FullFileSystem.h"
 #include "IMyDmm.h"
 #include "SettingsReader.h"
 #include "TestSupport.h"
@@ -88,12 +89,8 @@ void SettingsScene::closeOnFullDisk()
 {
     const QDir dir(QCoreApplication::applicationDirPath());
     writeFile(dir.filePath("options.xml"), oldSettings);
-    QFile fill(dir.filePath("fill"));
-    QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QVERIFY(FullFileSystem::fill(dir.path()));
     const QByteArray block(4096, '\0');
-    while (fill.write(block) == block.size()) {
-    }
-    fill.close();
     QFile probe(dir.filePath("probe"));
     QVERIFY(probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     QVERIFY2(probe.write(block) != block.size(), "the file system is not full");
