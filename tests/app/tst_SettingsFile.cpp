@@ -5,6 +5,7 @@
 #include "FakeMeterControl.h"
 #include "FullFileSystem.h"
 #include "IMyDmm.h"
+#include "ModalAnswerer.h"
 #include "SettingsReader.h"
 #include "TestSupport.h"
 #include "Widget.h"
@@ -24,12 +25,6 @@ const char sceneVariable[] = "DMM_SETTINGS_SCENE";
 
 const QByteArray oldSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<options>\n"
                                "    <SamplePoints>7</SamplePoints>\n</options>\n";
-
-QByteArray contents(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
-}
 
 void writeFile(const QString &fileName, const QByteArray &data)
 {
@@ -56,14 +51,11 @@ QString pluginFile()
 QString closeAfterAChange(int samplePoints)
 {
     QString warning;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&warning] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            warning = box->text();
-            box->accept();
-        }
+    const ModalAnswerer answer("QMessageBox", [&warning](QWidget *modal) {
+        auto *box = static_cast<QMessageBox *>(modal);
+        warning = box->text();
+        box->accept();
     });
-    answer.start(10);
     Widget window;
     window.show();
     qobject_cast<IMyDmm *>(fakeRoot())->setSamplePoints(samplePoints);
