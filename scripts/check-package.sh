@@ -15,8 +15,10 @@ fi
 
 echo "== Package"
 (cd "$build" && cpack -G DEB >/dev/null)
-version=$(sed -n 's/^project(DV215340 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-deb="$build/${package}_${version}_$(dpkg --print-architecture).deb"
+# Named where packaging/CMakeLists.txt names it, rather than worked out a second time here.
+deb_name=$(sed -n 's/^set(CPACK_DEBIAN_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$deb_name" ] || { echo "FAIL: no CPACK_DEBIAN_FILE_NAME in $build/CPackConfig.cmake"; exit 1; }
+deb="$build/$deb_name"
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
 
 echo "== lintian"
@@ -36,10 +38,8 @@ ours() { find /usr /etc -iname "*$package*" 2>/dev/null | sort; }
 ours >"$work/before"
 
 echo "== Install"
-start=$(date +%s%N)
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
     --no-install-recommends "$deb" >/dev/null
-echo "install: $((($(date +%s%N) - start) / 1000000)) ms"
 dpkg -L "$package" | sort >"$work/files"
 
 app_dir=/usr/lib/$package
@@ -72,17 +72,13 @@ if as_user test -w "$app_dir"; then
     exit 1
 fi
 
-check_logger() {
-    echo "== Installed logger"
-    as_user dv215340-log --simulate --count 20 --output "$work/run/readings.csv"
-    # A CSV file: one header line of column names, then a line a reading.
-    head -n 1 "$work/run/readings.csv" | grep -q '^time,' || { echo "FAIL: no CSV header"; exit 1; }
-    readings=$(($(wc -l <"$work/run/readings.csv") - 1))
-    echo "readings written: $readings"
-    [ "$readings" -eq 20 ] || { echo "FAIL: 20 readings expected"; exit 1; }
-}
-# The logger comes with its own branch: once it is in the package, call check_logger alone.
-check_logger
+echo "== Installed logger"
+as_user dv215340-log --simulate --count 20 --output "$work/run/readings.csv"
+# A CSV file: one header line of column names, then a line a reading.
+head -n 1 "$work/run/readings.csv" | grep -q '^time,' || { echo "FAIL: no CSV header"; exit 1; }
+readings=$(($(wc -l <"$work/run/readings.csv") - 1))
+echo "readings written: $readings"
+[ "$readings" -eq 20 ] || { echo "FAIL: 20 readings expected"; exit 1; }
 
 echo "== Installed window, Chinese, as $user from $work/run"
 # The window opens its manual with the desktop's document opener; this one stands in for
@@ -113,9 +109,7 @@ grep -q '<Language>OTHER</Language>' "$settings" || { echo "FAIL: $settings lost
 echo "settings written to $settings"
 
 echo "== Remove"
-start=$(date +%s%N)
 $sudo dpkg --purge "$package" >/dev/null
-echo "remove: $((($(date +%s%N) - start) / 1000000)) ms"
 left=$(while read -r f; do if [ -f "$f" ] || [ -L "$f" ]; then echo "$f"; fi; done <"$work/files")
 [ -z "$left" ] || { echo "FAIL: left behind:"; echo "$left"; exit 1; }
 ours | diff "$work/before" - || { echo "FAIL: removal left files named $package behind"; exit 1; }

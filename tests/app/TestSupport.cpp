@@ -1,11 +1,14 @@
-// Helpers shared by the window tests: the scripted plug-in and answers to modal boxes.
+// Helpers shared by the window tests: the scripted plug-in, its readings, files written and
+// answers to modal boxes.
 #include "TestSupport.h"
 
+#include "DmmData.h"
 #include "FakeMeterControl.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QPluginLoader>
 #include <QTimer>
@@ -19,6 +22,31 @@ QObject *fakeRoot()
 FakeMeterControl *fake()
 {
     return qobject_cast<FakeMeterControl *>(fakeRoot());
+}
+
+const DmmMode dcVolts(3 << 8, 5, QStringLiteral("DCV"));
+
+DmmData *reading(const QString &text, const QString &function, const DmmMode *mode)
+{
+    auto *data = new DmmData(mode);
+    data->setDateTime(QDateTime(QDate(2026, 12, 17), QTime(8, 30)));
+    data->setFunction(function);
+    data->setRange(QStringLiteral("6V"));
+    data->setValueText(text);
+    data->setValue(text.toDouble());
+    data->setUnit(QStringLiteral("V"));
+    return data;
+}
+
+void emitReading(const QString &text, const QString &function, const DmmMode *mode)
+{
+    fake()->emitDisplay(reading(text, function, mode));
+}
+
+QByteArray contents(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
 }
 
 void onNextModal(const char *className, const std::function<void(QWidget *)> &handler)

@@ -1,5 +1,6 @@
 // Connect in the window with the real plug-in over a scripted bus: none, one or several devices,
 // with the simulation asked for or not (the test runs once per value of the variable).
+#include "ModalAnswerer.h"
 #include "ScriptedBusControl.h"
 #include "Widget.h"
 
@@ -73,19 +74,15 @@ void tst_DeviceChoice::connectFollowsTheDeviceList()
 
     // Several devices bring up the chooser; accepting it as it comes opens the first.
     QStringList listed;
-    QTimer chooser;
-    connect(&chooser, &QTimer::timeout, [&listed] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->inherits("DlgChooseDevice"))
-            return;
-        auto *combo = dialog->findChild<QComboBox *>("cbbObjs");
-        for (int i = 0; i < combo->count(); ++i)
-            listed << combo->itemText(i);
-        dialog->accept();
-    });
-    chooser.start(10);
-    action("actionConnect")->trigger();
-    chooser.stop();
+    {
+        const ModalAnswerer chooser("DlgChooseDevice", [&listed](QWidget *dialog) {
+            auto *combo = dialog->findChild<QComboBox *>("cbbObjs");
+            for (int i = 0; i < combo->count(); ++i)
+                listed << combo->itemText(i);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        action("actionConnect")->trigger();
+    }
     QCOMPARE(listed, devices.size() > 1 ? devices : QStringList());
 
     QTRY_VERIFY(action("actionDisconnect")->isEnabled());

@@ -1,5 +1,4 @@
 // The Export action: the recorded table written to a workbook, and what the user is told.
-#include "DmmData.h"
 #include "FakeMeterControl.h"
 #include "IMyDmm.h"
 #include "TestSupport.h"
@@ -12,25 +11,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-const DmmMode voltage(3 << 8, 5, QStringLiteral("DCV"));
-
-void record(const QStringList &values)
-{
-    for (const QString &value : values) {
-        auto *data = new DmmData(&voltage);
-        data->setDateTime(QDateTime(QDate(2026, 12, 17), QTime(8, 30, 0)));
-        data->setFunction(QStringLiteral("DC V"));
-        data->setRange(QStringLiteral("6V"));
-        data->setValueText(value);
-        data->setUnit(QStringLiteral("V"));
-        fake()->emitDisplay(data);
-    }
-}
-
-} // namespace
 
 class tst_Export : public QObject
 {
@@ -55,7 +35,8 @@ void tst_Export::init()
 void tst_Export::writesTheTable()
 {
     Widget window;
-    record({"1.250", "-0.004", "OL"});
+    for (const char *value : {"1.250", "-0.004", "OL"})
+        emitReading(value);
     QTemporaryDir dir;
     const QString fileName = dir.filePath("run.xls");
     answerNextFileDialog(fileName);
@@ -84,7 +65,7 @@ void tst_Export::writesTheTable()
 void tst_Export::failureIsReported()
 {
     Widget window;
-    record({"1.0"});
+    emitReading("1.0");
     QTemporaryDir dir;
     answerNextFileDialog(dir.filePath("missing/run.xls"));
     QString message;
@@ -126,7 +107,7 @@ void tst_Export::replacingIsAskedForTheCompletedName()
 {
     // "run" would write run.xls: replacing that file is asked about before anything is written.
     Widget window;
-    record({"1.0"});
+    emitReading("1.0");
     QTemporaryDir dir;
     QFile old(dir.filePath("run.xls"));
     QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
@@ -150,7 +131,7 @@ void tst_Export::typedNameGetsTheSuffix()
     QFETCH(QString, typed);
     QFETCH(QString, written);
     Widget window;
-    record({"1.0"});
+    emitReading("1.0");
     QTemporaryDir dir;
     answerNextFileDialog(dir.filePath(typed));
     QString question;

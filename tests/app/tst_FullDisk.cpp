@@ -1,42 +1,24 @@
 // Saving onto a really full file system: the workbook export and the chart image through the
 // window leave the old file as it was and nothing partial beside it.
 #include "DMMChart.h"
-#include "DmmData.h"
 #include "FakeMeterControl.h"
 #include "FullFileSystem.h"
 #include "IMyDmm.h"
+#include "ModalAnswerer.h"
 #include "TestSupport.h"
 #include "Widget.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QDir>
-#include <QLineEdit>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
 
-const DmmMode voltage(3 << 8, 5, QStringLiteral("DCV"));
-
 void record(int count)
 {
-    for (int i = 0; i < count; ++i) {
-        auto *data = new DmmData(&voltage);
-        data->setDateTime(QDateTime(QDate(2026, 12, 17), QTime(8, 30, i % 60)));
-        data->setFunction(QStringLiteral("DC V"));
-        data->setRange(QStringLiteral("6V"));
-        data->setValueText(QString::number(i * 0.001, 'f', 3));
-        data->setUnit(QStringLiteral("V"));
-        fake()->emitDisplay(data);
-    }
-}
-
-QByteArray contents(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    for (int i = 0; i < count; ++i)
+        emitReading(QString::number(i * 0.001, 'f', 3));
 }
 
 // Triggers the action and answers its file dialog with name. Every message box on the way is
@@ -45,17 +27,15 @@ QByteArray contents(const QString &fileName)
 void saveAs(Widget &window, const char *action, const QString &name, QStringList *messages)
 {
     answerNextFileDialog(name);
-    QTimer boxes;
-    QObject::connect(&boxes, &QTimer::timeout, [messages] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+    const ModalAnswerer boxes("QMessageBox", [messages](QWidget *modal) {
+        auto *box = static_cast<QMessageBox *>(modal);
+        if (!box->isVisible())
             return;
         *messages << box->text();
         const bool replace = box->text().contains(QLatin1String("already exists"));
         QAbstractButton *button = box->button(replace ? QMessageBox::Yes : QMessageBox::No);
         (button ? button : box->button(QMessageBox::Ok))->click();
     });
-    boxes.start(10);
     window.findChild<QAction *>(action)->trigger();
 }
 

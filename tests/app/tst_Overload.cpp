@@ -44,23 +44,20 @@ void tst_Overload::textShownLineBroken()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *lcd = window.findChild<QLineEdit *>("lcdPrimary");
     QAbstractItemModel *table = window.findChild<QTableView *>("tv")->model();
-    auto emitReading = [&](double number, const QString &shown) {
-        auto *data = new DmmData(&mode);
-        data->setDateTime(QDateTime::currentDateTime());
-        data->setFunction(QStringLiteral("Function %1").arg(function));
+    auto show = [&](double number, const QString &shown) {
+        DmmData *data = reading(shown, QStringLiteral("Function %1").arg(function), &mode);
         data->setValue(number);
-        data->setValueText(shown);
         data->setUnit(QStringLiteral("kΩ"));
         data->setOverload(!std::isfinite(number));
         fake()->emitDisplay(data);
     };
 
-    emitReading(1.5, "1.500");
-    emitReading(2.5, "2.500");
-    emitReading(value, text);
+    show(1.5, "1.500");
+    show(2.5, "2.500");
+    show(value, text);
     QCOMPARE(lcd->text(), text);
-    emitReading(2.0, "2.000");
-    emitReading(1.0, "1.000");
+    show(2.0, "2.000");
+    show(1.0, "1.000");
 
     QCOMPARE(table->rowCount(), 5);
     QCOMPARE(table->index(2, 4).data().toString(), text);

@@ -18,7 +18,6 @@
 
 namespace {
 
-const DmmMode dcVolts(3 << 8, 5, QStringLiteral("DCV"));
 const DmmMode ohms(6 << 8, 6, QStringLiteral("OHM"));
 const DmmMode continuity(7 << 8, 1, QStringLiteral("CONT"));
 const DmmMode diode(8 << 8, 1, QStringLiteral("DIODE"));
@@ -27,19 +26,6 @@ const DmmMode dual(25 << 8, 2, QStringLiteral("ACDC"));
 
 // The window keeps the last function for the whole run, so every test starts its own.
 int functionSerial = 0;
-
-DmmData *reading(const DmmMode *mode, const QString &function, const QString &text,
-                 const QString &acDc = QString())
-{
-    auto *data = new DmmData(mode);
-    data->setDateTime(QDateTime(QDate(2026, 12, 17), QTime(10, 0, 0)));
-    data->setFunction(function);
-    data->setValueText(text);
-    data->setValue(text.toDouble());
-    data->setUnit(QStringLiteral("V"));
-    data->setAcDc(acDc);
-    return data;
-}
 
 QString freshFunction()
 {
@@ -127,7 +113,8 @@ void tst_Recording::lcdFields()
     Widget window;
     const QMap<int, const DmmMode *> modes = {
         {3, &dcVolts}, {6, &ohms}, {7, &continuity}, {8, &diode}, {20, &fixedRange}};
-    DmmData *data = reading(modes.value(mode), "Voltage", "-12.34", "DC");
+    DmmData *data = reading("-12.34", "Voltage", modes.value(mode));
+    data->setAcDc(QStringLiteral("DC"));
     data->setManualRange(manualRange);
     data->setBottomFlag(bottomFlag);
     data->setBottomFlagAlt("ALT");
@@ -149,7 +136,7 @@ void tst_Recording::lcdFields()
         QCOMPARE(picture.size(), QSize(16, 16));
 
     // The next reading overwrites every field, pictures included.
-    fake()->emitDisplay(reading(&dcVolts, "Voltage", "1.00"));
+    emitReading("1.00", "Voltage");
     QCOMPARE(text(window, "lcdLeftFlag2"), QString());
     QCOMPARE(text(window, "lcdFlagBottom4"), QString());
     QCOMPARE(text(window, "lcdFlagBottom1"), QStringLiteral("AUTO"));
@@ -165,7 +152,7 @@ void tst_Recording::batteryFollowsEachReading()
     QCOMPARE(battery->pixmap(Qt::ReturnByValue).size(), QSize(16, 16));
     const QString function = freshFunction();
     for (bool low : {true, false, true}) {
-        DmmData *data = reading(&dcVolts, function, "5.00");
+        DmmData *data = reading("5.00", function);
         data->setLowBattery(low);
         fake()->emitDisplay(data);
         QCOMPARE(battery->isVisible(), low);
@@ -178,13 +165,13 @@ void tst_Recording::samplePointLimit()
     Widget window;
     const QString function = freshFunction();
     for (const char *value : {"1", "2", "3", "4", "5"})
-        fake()->emitDisplay(reading(&dcVolts, function, value));
+        emitReading(value, function);
     QCOMPARE(table(window)->rowCount(), 3);
     QCOMPARE(points(window, "chart"), 3);
     QCOMPARE(window.findChild<QLineEdit *>("lcdPrimary")->text(), QStringLiteral("5"));
 
     // A new function starts a new recording, numbered from 1 again.
-    fake()->emitDisplay(reading(&ohms, freshFunction(), "6"));
+    emitReading("6", freshFunction(), &ohms);
     QCOMPARE(table(window)->rowCount(), 1);
     QCOMPARE(table(window)->index(0, 0).data().toInt(), 1);
     QCOMPARE(table(window)->index(0, 4).data().toString(), QStringLiteral("6"));
@@ -192,7 +179,7 @@ void tst_Recording::samplePointLimit()
 
     options()->setInfinite(true);
     for (const char *value : {"7", "8", "9", "10"})
-        fake()->emitDisplay(reading(&ohms, table(window)->index(0, 2).data().toString(), value));
+        emitReading(value, table(window)->index(0, 2).data().toString(), &ohms);
     QCOMPARE(table(window)->rowCount(), 5);
 }
 
@@ -200,7 +187,7 @@ void tst_Recording::nothingRecordedWithZeroPoints()
 {
     options()->setSamplePoints(0);
     Widget window;
-    fake()->emitDisplay(reading(&dcVolts, freshFunction(), "1"));
+    emitReading("1", freshFunction());
     fake()->emitDisplay(nullptr);
     QCOMPARE(table(window)->rowCount(), 0);
     QCOMPARE(points(window, "chart"), 0);
@@ -213,7 +200,7 @@ void tst_Recording::skipRepeatedTexts()
     Widget window;
     const QString function = freshFunction();
     for (const char *value : {"11", "11", "12", "11"})
-        fake()->emitDisplay(reading(&dcVolts, function, value));
+        emitReading(value, function);
     QCOMPARE(table(window)->rowCount(), 3);
 
     // The last recorded text outlives a deletion.
@@ -221,9 +208,9 @@ void tst_Recording::skipRepeatedTexts()
     answerNextMessageBox(&question, QMessageBox::Yes);
     window.findChild<QAction *>("actionDelete")->trigger();
     QCOMPARE(table(window)->rowCount(), 0);
-    fake()->emitDisplay(reading(&dcVolts, function, "11"));
+    emitReading("11", function);
     QCOMPARE(table(window)->rowCount(), 0);
-    fake()->emitDisplay(reading(&dcVolts, function, "13"));
+    emitReading("13", function);
     QCOMPARE(table(window)->rowCount(), 1);
 }
 
@@ -233,11 +220,14 @@ void tst_Recording::dualDisplayRouting()
     Widget window;
     window.show();
     auto *chart2 = window.findChild<DMMChart *>("chart2");
-    fake()->emitDisplay(reading(&dcVolts, freshFunction(), "1"));
+    emitReading("1", freshFunction());
     QVERIFY(!chart2->isVisible());
 
-    for (const char *coupling : {"AC", "DC", "ac", "AC", ""})
-        fake()->emitDisplay(reading(&dual, "Dual", "2", coupling));
+    for (const char *coupling : {"AC", "DC", "ac", "AC", ""}) {
+        DmmData *data = reading("2", "Dual", &dual);
+        data->setAcDc(coupling);
+        fake()->emitDisplay(data);
+    }
     QVERIFY(chart2->isVisible());
     QCOMPARE(table(window)->rowCount(), 5);
     QCOMPARE(points(window, "chart"), 2);
@@ -245,7 +235,7 @@ void tst_Recording::dualDisplayRouting()
     QVERIFY(!chart2->autoPrefix());
 
     // Leaving dual display hides the second chart and keeps its points.
-    fake()->emitDisplay(reading(&ohms, freshFunction(), "3"));
+    emitReading("3", freshFunction(), &ohms);
     QVERIFY(!chart2->isVisible());
     QCOMPARE(points(window, "chart2"), 3);
     QCOMPARE(points(window, "chart"), 1);
@@ -257,7 +247,7 @@ void tst_Recording::deleteAsksFirst()
     Widget window;
     const QString function = freshFunction();
     for (const char *value : {"1", "2"})
-        fake()->emitDisplay(reading(&dcVolts, function, value));
+        emitReading(value, function);
 
     QString question;
     answerNextMessageBox(&question, QMessageBox::No);
@@ -294,16 +284,16 @@ void tst_Recording::prefixOnlyFromRecordedReadings()
     options()->setInfinite(true);
     Widget window;
     auto *chart = window.findChild<DMMChart *>("chart");
-    fake()->emitDisplay(reading(&ohms, freshFunction(), "1000"));
+    emitReading("1000", freshFunction(), &ohms);
     QVERIFY(chart->autoPrefix());
 
     options()->setInfinite(false);
     options()->setSamplePoints(0);
-    fake()->emitDisplay(reading(&dcVolts, freshFunction(), "1"));
+    emitReading("1", freshFunction());
     QVERIFY(chart->autoPrefix());
 
     options()->setInfinite(true);
-    fake()->emitDisplay(reading(&dcVolts, freshFunction(), "2"));
+    emitReading("2", freshFunction());
     QVERIFY(!chart->autoPrefix());
 }
 
@@ -327,7 +317,7 @@ void tst_Recording::burstInOneTurn()
     const QString function = freshFunction();
     if (scrolledUp) {
         for (int i = 0; i < 100; ++i)
-            fake()->emitDisplay(reading(&dcVolts, function, QString::number(i)));
+            emitReading(QString::number(i), function);
         QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
         view->scrollToTop();
     }
@@ -338,7 +328,7 @@ void tst_Recording::burstInOneTurn()
     constexpr int burst = 300;
     std::thread plugIn([&function] {
         for (int i = 0; i < burst; ++i) {
-            DmmData *data = reading(&dcVolts, function, QStringLiteral("%1.5").arg(i));
+            DmmData *data = reading(QStringLiteral("%1.5").arg(i), function);
             data->moveToThread(QCoreApplication::instance()->thread());
             fake()->emitDisplay(data);
         }

@@ -3,7 +3,9 @@
 // system of its own, or in a folder owned by root and run as an ordinary user); the copy plays
 // the window's part and the test checks what it left behind.
 #include "FakeMeterControl.h"
+#include "FullFileSystem.h"
 #include "IMyDmm.h"
+#include "ModalAnswerer.h"
 #include "SettingsReader.h"
 #include "TestSupport.h"
 #include "Widget.h"
@@ -23,12 +25,6 @@ const char sceneVariable[] = "DMM_SETTINGS_SCENE";
 
 const QByteArray oldSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<options>\n"
                                "    <SamplePoints>7</SamplePoints>\n</options>\n";
-
-QByteArray contents(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
-}
 
 void writeFile(const QString &fileName, const QByteArray &data)
 {
@@ -55,14 +51,11 @@ QString pluginFile()
 QString closeAfterAChange(int samplePoints)
 {
     QString warning;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&warning] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            warning = box->text();
-            box->accept();
-        }
+    const ModalAnswerer answer("QMessageBox", [&warning](QWidget *modal) {
+        auto *box = static_cast<QMessageBox *>(modal);
+        warning = box->text();
+        box->accept();
     });
-    answer.start(10);
     Widget window;
     window.show();
     qobject_cast<IMyDmm *>(fakeRoot())->setSamplePoints(samplePoints);
@@ -88,12 +81,8 @@ void SettingsScene::closeOnFullDisk()
 {
     const QDir dir(QCoreApplication::applicationDirPath());
     writeFile(dir.filePath("options.xml"), oldSettings);
-    QFile fill(dir.filePath("fill"));
-    QVERIFY(fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QVERIFY(FullFileSystem::fill(dir.path()));
     const QByteArray block(4096, '\0');
-    while (fill.write(block) == block.size()) {
-    }
-    fill.close();
     QFile probe(dir.filePath("probe"));
     QVERIFY(probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     QVERIFY2(probe.write(block) != block.size(), "the file system is not full");

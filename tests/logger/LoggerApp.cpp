@@ -2,10 +2,9 @@
 #include "LoggerApp.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QTest>
 
 LoggerApp::LoggerApp(const QString &plugin) : m_env(QProcessEnvironment::systemEnvironment())
 {
@@ -79,12 +78,5 @@ QStringList fileLines(const QString &fileName)
 
 bool waitForLines(const QString &fileName, int lines, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (fileLines(fileName).size() < lines) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
+    return QTest::qWaitFor([&] { return fileLines(fileName).size() >= lines; }, timeoutMs);
 }

@@ -44,5 +44,6 @@ private:
 
 // Lines of a text file, without their line ends ("\n" or "\r\n").
 QStringList fileLines(const QString &fileName);
-// Blocks until the file has at least this many lines, or the time is up.
+// Waits, handling events meanwhile, until the file has at least this many lines, or the time
+// is up.
 bool waitForLines(const QString &fileName, int lines, int timeoutMs);

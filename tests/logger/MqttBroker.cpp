@@ -1,14 +1,12 @@
 // A private mosquitto broker on a free loopback port, started and stopped by a test or benchmark.
 #include "MqttBroker.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThread>
+#include <QTest>
 #include <arpa/inet.h>
 #include <atomic>
-#include <csignal>
 #include <mosquitto.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -96,13 +94,15 @@ bool MqttBroker::start()
             m_error = m_process.errorString();
             return false;
         }
-        QElapsedTimer clock;
-        clock.start();
-        while (m_process.state() == QProcess::Running && clock.elapsed() < 10000) {
-            if (accepts(m_port))
-                return true;
-            QThread::msleep(20);
-        }
+        bool listening = false;
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                listening = accepts(m_port);
+                return listening || m_process.state() != QProcess::Running;
+            },
+            10000);
+        if (settled && listening)
+            return true;
         stop();
         // A restart keeps its port; another process may have taken it meanwhile.
     }
@@ -172,11 +172,7 @@ MqttSubscriber::~MqttSubscriber()
 
 bool MqttSubscriber::waitSubscribed(int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_state->subscribed && clock.elapsed() < timeoutMs)
-        QThread::msleep(10);
-    return m_state->subscribed;
+    return QTest::qWaitFor([this] { return bool(m_state->subscribed); }, timeoutMs);
 }
 
 QList<MqttSubscriber::Message> MqttSubscriber::messages() const
@@ -197,25 +193,16 @@ QList<QByteArray> MqttSubscriber::payloads(const QByteArray &topic) const
 
 bool MqttSubscriber::waitFor(const QByteArray &topic, int count, int timeoutMs) const
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (payloads(topic).size() < count) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
+    return QTest::qWaitFor([&] { return payloads(topic).size() >= count; }, timeoutMs);
 }
 
 bool MqttSubscriber::waitForLast(const QByteArray &topic, const QByteArray &payload,
                                  int timeoutMs) const
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (payloads(topic).value(payloads(topic).size() - 1) != payload) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
+    return QTest::qWaitFor(
+        [&] {
+            const QList<QByteArray> received = payloads(topic);
+            return received.value(received.size() - 1) == payload;
+        },
+        timeoutMs);
 }

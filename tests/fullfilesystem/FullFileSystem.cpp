@@ -1,6 +1,7 @@
 // A small tmpfs mounted for one test and filled to the last block.
 #include "FullFileSystem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -30,9 +31,9 @@ FullFileSystem::~FullFileSystem()
         QProcess::execute(QStringLiteral("umount"), {path()});
 }
 
-bool FullFileSystem::fill()
+bool FullFileSystem::fill(const QString &directory)
 {
-    QFile fill(filePath(QStringLiteral("fill")));
+    QFile fill(QDir(directory).filePath(QStringLiteral("fill")));
     if (!fill.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray block(4096, 'x');

@@ -17,7 +17,9 @@ public:
     QString filePath(const QString &name) const { return mountPoint.filePath(name); }
 
     // Takes every free block with the file "fill"; true when the disk is then full.
-    bool fill();
+    bool fill() { return fill(path()); }
+    // The same for the file system that holds directory: one mounted by another process, say.
+    static bool fill(const QString &directory);
     // Takes every free inode with empty files, so that no new file can be made; true when
     // the next one is refused.
     bool takeInodes();
