@@ -40,6 +40,8 @@ public:
     void setSink(int pieceSize, const std::function<bool(const QByteArray &)> &sink);
     // Hands what is pending to the sink; false when this or an earlier hand-over failed.
     bool flush();
+    // A hand-over failed: whatever follows can no longer reach the sink.
+    bool failed() const { return sinkFailed; }
 
     // Only a stream without a sink keeps all its bytes.
     const QByteArray &data() const { return bytes; }

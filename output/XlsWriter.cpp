@@ -316,9 +316,14 @@ bool XlsWriter::write(const Workbook &workbook, QIODevice *device)
     const QVector<qint64> sheetOffsets = writeGlobals(stream, workbook, formats);
     workbook.sheet(0)->sharedStrings().write(stream, textCells);
     stream.emptyRecord(Eof);
+    // After a refused piece the rest would only pile up in memory, never reaching the file.
+    if (stream.failed())
+        return false;
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         const quint32 start = quint32(stream.size());
         writeSheet(stream, *workbook.sheet(i), i == 0, formats);
+        if (stream.failed())
+            return false;
         // A sheet's start goes into its BOUNDSHEET record, which may be on its way already.
         char offset[4];
         qToLittleEndian(start, offset);
