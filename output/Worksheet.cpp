@@ -57,6 +57,12 @@ QStringView cellText(const QString &text)
     return QStringView(text).left(length);
 }
 
+// The kinds whose value is kept in the sheet's numbers.
+bool holdsNumber(Cell::Kind kind)
+{
+    return kind == Cell::Number || kind == Cell::Date || kind == Cell::DateTime;
+}
+
 bool isList(const QVariant &value)
 {
     return value.type() == QVariant::List || value.type() == QVariant::StringList;
@@ -152,9 +158,16 @@ void Worksheet::store(int row, int column, const QVariant &value)
         if (whole)
             stored.payload = quint32(qint32(number));
     }
-    if (stored.kind == Cell::Number || stored.kind == Cell::Date || stored.kind == Cell::DateTime) {
-        stored.payload = quint32(numbers.size());
-        numbers.append(number);
+    if (holdsNumber(stored.kind)) {
+        // A cell set over and over keeps its place in numbers, which would otherwise grow
+        // with every set.
+        if (row <= rows && column <= columns && holdsNumber(cell(row, column).kind)) {
+            stored.payload = cell(row, column).payload;
+            numbers[int(stored.payload)] = number;
+        } else {
+            stored.payload = quint32(numbers.size());
+            numbers.append(number);
+        }
     }
     if (reach(row, column, stored.kind == Cell::Empty))
         cell(row, column) = stored;
