@@ -52,15 +52,6 @@ void BiffStream::put32(quint32 value)
     bytes.append(field, sizeof field);
 }
 
-void BiffStream::putDouble(double value)
-{
-    quint64 bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    char field[8];
-    qToLittleEndian(bits, field);
-    bytes.append(field, sizeof field);
-}
-
 void BiffStream::putCharacters(QStringView text, bool wide)
 {
     const int count = int(text.size());

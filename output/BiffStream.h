@@ -26,7 +26,6 @@ public:
     void put8(quint8 value) { bytes.append(char(value)); }
     void put16(quint16 value);
     void put32(quint32 value);
-    void putDouble(double value);
     // The characters one byte each (all below U+0100) or as UTF-16.
     void putCharacters(QStringView text, bool wide);
     // Only a position that is still pending.
@@ -42,9 +41,6 @@ public:
     bool flush();
     // A hand-over failed: whatever follows can no longer reach the sink.
     bool failed() const { return sinkFailed; }
-
-    // Only a stream without a sink keeps all its bytes.
-    const QByteArray &data() const { return bytes; }
 
 private:
     void recordEnded()

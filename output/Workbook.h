@@ -18,6 +18,8 @@ public:
     // Counts from 0.
     QSharedPointer<Worksheet> sheet(int index) const { return worksheets.at(index); }
     int indexOf(const Worksheet *sheet) const;
+    // The texts of all sheets' cells.
+    const SharedStringTable &sharedStrings() const { return *strings; }
     // A new empty sheet at index, named "Sheet" and the next number not given yet.
     QSharedPointer<Worksheet> insertSheet(int index);
 

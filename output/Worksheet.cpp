@@ -7,6 +7,8 @@
 #include <cmath>
 
 const QString Worksheet::GeneralFormat = QStringLiteral("General");
+const QString Worksheet::DateFormat = QStringLiteral("yyyy-mm-dd");
+const QString Worksheet::DateTimeFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss");
 
 namespace {
 
@@ -69,6 +71,13 @@ bool isList(const QVariant &value)
 }
 
 } // namespace
+
+const QString &Worksheet::defaultFormat(Cell::Kind kind)
+{
+    return kind == Cell::Date       ? DateFormat
+           : kind == Cell::DateTime ? DateTimeFormat
+                                    : GeneralFormat;
+}
 
 Worksheet::Worksheet(const QString &name, const QSharedPointer<SharedStringTable> &strings)
     : sheetName(name), strings(strings)
@@ -249,14 +258,11 @@ QString Worksheet::numberFormat(int row, int column) const
     }
     if (format.compare(GeneralFormat, Qt::CaseInsensitive) != 0)
         return format;
-    // A date in a general cell would show as a bare day count.
     const Cell::Kind kind =
         row <= rows && column <= columns ? rowCells(row)[column - 1].kind : Cell::Empty;
-    if (kind == Cell::Date)
-        return QStringLiteral("yyyy-mm-dd");
-    if (kind == Cell::DateTime)
-        return QStringLiteral("yyyy-mm-dd hh:mm:ss");
-    return format;
+    // General keeps the spelling it was given.
+    const QString &byKind = defaultFormat(kind);
+    return byKind == GeneralFormat ? format : byKind;
 }
 
 CellRange Worksheet::usedRange() const

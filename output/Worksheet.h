@@ -16,17 +16,24 @@ class Worksheet
 public:
     static constexpr int MaxTextLength = 32767;
     static const QString GeneralFormat;
+    static const QString DateFormat;
+    static const QString DateTimeFormat;
 
     // A stored cell, eight bytes: a million rows of six cells take 48 MB. Texts live in the
     // workbook's string table, so a million cells of a few texts hold each text once.
     struct Cell
     {
         enum Kind : quint8 { Empty, Integer, Number, Date, DateTime, Text, Boolean, Error };
+        static constexpr int KindCount = Error + 1;
         Kind kind = Empty;
         // Integer: the value's bits; Number, Date and DateTime (days from 1899-12-30): the
         // index in the sheet's numbers; Text: the index in the string table; Boolean: 0 or 1.
         quint32 payload = 0;
     };
+
+    // The format a cell of this kind shows in where its range's format is General: a date
+    // would show as a bare day count.
+    static const QString &defaultFormat(Cell::Kind kind);
 
     // Texts go into strings, which the workbook's sheets share.
     Worksheet(const QString &name, const QSharedPointer<SharedStringTable> &strings);
@@ -64,7 +71,6 @@ public:
     int rowCount() const { return rows; }
     int columnCount() const { return columns; }
     const Cell *rowCells(int row) const { return cells.constData() + (row - 1) * columns; }
-    const SharedStringTable &sharedStrings() const { return *strings; }
     // The value of an Integer, Number, Date or DateTime cell.
     double number(const Cell &cell) const
     {

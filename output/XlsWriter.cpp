@@ -49,9 +49,9 @@ class SheetFormats
 {
 public:
     SheetFormats(const Worksheet &sheet, const CellFormatTable &formats)
-        : date(formats.xfIndex(QStringLiteral("yyyy-mm-dd"))),
-          dateTime(formats.xfIndex(QStringLiteral("yyyy-mm-dd hh:mm:ss")))
     {
+        for (int kind = 0; kind < Cell::KindCount; ++kind)
+            defaults[kind] = formats.xfIndex(Worksheet::defaultFormat(Cell::Kind(kind)));
         const auto &list = sheet.numberFormats();
         for (auto it = list.crbegin(); it != list.crend(); ++it) {
             const bool general =
@@ -69,18 +69,15 @@ public:
                 break;
             }
         }
-        // A date in a general cell would show as a bare day count.
-        return kind == Cell::Date       ? date
-               : kind == Cell::DateTime ? dateTime
-                                        : CellFormatTable::DefaultXf;
+        return defaults[kind];
     }
 
 private:
     static constexpr quint16 General = 0xFFFF;
     // Newest first: the first range that holds a cell decides it.
     QVector<QPair<CellRange, quint16>> ranges;
-    quint16 date;
-    quint16 dateTime;
+    // By cell kind, where no range or a General one holds the cell.
+    quint16 defaults[Cell::KindCount];
 };
 
 void writeBof(BiffStream &stream, quint16 substream)
@@ -168,7 +165,6 @@ QVector<qint64> writeGlobals(BiffStream &stream, const Workbook &workbook,
     return offsets;
 }
 
-// One cell record, built whole: this runs once per cell.
 // One cell record, built whole: this runs once per cell.
 void writeCell(BiffStream &stream, const Worksheet &sheet, int row, int column, const Cell &cell,
                quint16 xf)
@@ -295,9 +291,9 @@ void writeSheet(BiffStream &stream, const Worksheet &sheet, bool active,
 bool XlsWriter::write(const Workbook &workbook, QIODevice *device)
 {
     CellFormatTable formats;
-    // The formats that a sheet's ranges or its dates may give a cell.
-    formats.add(QStringLiteral("yyyy-mm-dd"));
-    formats.add(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+    // The formats that a sheet's ranges or its cells' kinds may give a cell.
+    for (int kind = 0; kind < Cell::KindCount; ++kind)
+        formats.add(Worksheet::defaultFormat(Cell::Kind(kind)));
     quint32 textCells = 0;
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         const Worksheet &sheet = *workbook.sheet(i);
@@ -314,7 +310,7 @@ bool XlsWriter::write(const Workbook &workbook, QIODevice *device)
     BiffStream stream;
     stream.setSink(PieceSize, [&](const QByteArray &piece) { return file.append(piece); });
     const QVector<qint64> sheetOffsets = writeGlobals(stream, workbook, formats);
-    workbook.sheet(0)->sharedStrings().write(stream, textCells);
+    workbook.sharedStrings().write(stream, textCells);
     stream.emptyRecord(Eof);
     // After a refused piece the rest would only pile up in memory, never reaching the file.
     if (stream.failed())
