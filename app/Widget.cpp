@@ -57,8 +57,9 @@ int cellWidth(const QTableView *view, const QString &text)
     return view->fontMetrics().horizontalAdvance(text) + 2 * margin + grid;
 }
 
-// Most readings leave most LCD texts as they were; setting a field redraws it all the same.
-template <typename Field> void setTextIfChanged(Field *field, const QString &text)
+// Most readings leave the value as it was; setting a line edit's text redraws it and moves its
+// cursor all the same, where a label ignores an unchanged text by itself.
+void setTextIfChanged(QLineEdit *field, const QString &text)
 {
     if (field->text() != text)
         field->setText(text);
@@ -576,13 +577,12 @@ void Widget::scrollTableToNewest()
 void Widget::updateLcd(const DmmData *data)
 {
     setTextIfChanged(ui->lcdPrimary, data->valueText());
-    setTextIfChanged(ui->lcdUnit2, data->unit());
-    setTextIfChanged(ui->lcdLeftFlag1, data->function());
-    setTextIfChanged(ui->lcdLeftFlag2, data->hold() ? QStringLiteral("H") : QString());
-    setTextIfChanged(ui->lcdFlagBottom5, data->bottomFlag().trimmed().isEmpty()
-                                             ? data->bottomFlagAlt()
-                                             : data->bottomFlag());
-    setTextIfChanged(ui->lcdFlagBottom4, data->relative() ? QStringLiteral("Rel") : QString());
+    ui->lcdUnit2->setText(data->unit());
+    ui->lcdLeftFlag1->setText(data->function());
+    ui->lcdLeftFlag2->setText(data->hold() ? QStringLiteral("H") : QString());
+    ui->lcdFlagBottom5->setText(data->bottomFlag().trimmed().isEmpty() ? data->bottomFlagAlt()
+                                                                       : data->bottomFlag());
+    ui->lcdFlagBottom4->setText(data->relative() ? QStringLiteral("Rel") : QString());
 
     const int function = data->mode()->functionCode();
     const int symbol = function == 7 || function == 8 ? function : 0;
@@ -599,9 +599,9 @@ void Widget::updateLcd(const DmmData *data)
     }
 
     const bool noAuto = data->manualRange() || function == 7 || function == 8 || function == 20;
-    setTextIfChanged(ui->lcdFlagBottom1, noAuto ? QString() : QStringLiteral("AUTO"));
+    ui->lcdFlagBottom1->setText(noAuto ? QString() : QStringLiteral("AUTO"));
     ui->lcdFlagTop1->setVisible(data->lowBattery());
-    setTextIfChanged(ui->lcdLeftFlag3, data->acDc());
+    ui->lcdLeftFlag3->setText(data->acDc());
 }
 
 void Widget::slotActionGroupTriggered(QAction *action)
