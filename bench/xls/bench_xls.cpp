@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,7 +80,8 @@ double currentRssMb()
     QFile status(QStringLiteral("/proc/self/statm"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
-    return status.readAll().split(' ').value(1).toDouble() * 4096 / (1024.0 * 1024.0);
+    return status.readAll().split(' ').value(1).toDouble() * ::sysconf(_SC_PAGESIZE) /
+           (1024.0 * 1024.0);
 }
 
 // In a process of its own, so that its peak memory is the million-row export's alone.
