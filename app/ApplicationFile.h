@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that come with the application: the translation and the manual.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog that lets the user pick one of several meter devices.
 #include "DlgChooseDevice.h"
 #include "ui_DlgChooseDevice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog for the interface language and the meter's sampling options.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save-file dialog of the export and image actions.
 #include "SaveFileDialog.h"
 

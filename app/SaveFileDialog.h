@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save-file dialog of the export and image actions: a typed name gets the filter's suffix.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up, plug-ins, settings and the slots behind every action.
 #pragma once
 

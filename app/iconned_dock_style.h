@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A style that paints an icon at the left of a dock widget's title bar.
 #pragma once
 

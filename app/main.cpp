@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process entry: language, main window and event loop.
 #include "SettingsReader.h"
 #include "Widget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One series of the chart: its points, their pixel offsets and its value range in view.
 #pragma once
 

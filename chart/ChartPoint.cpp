@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One plotted reading: its time, value and what the description beside the cursor is made of.
 #include "ChartPoint.h"
 

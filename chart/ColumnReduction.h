@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Maps points to pixels and builds reduced polylines from range queries instead of scans.
 #pragma once
 

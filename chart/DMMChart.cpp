@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart widget: readings against time, drawn from cached layers, with hover and zoom.
 #include "DMMChart.h"
 

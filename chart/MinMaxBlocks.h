@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A growing array of values with the finite extremes of every block of 16 and of 256.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws one-pixel polylines straight into an image's pixels, as QPainter's raster engine does.
 #include "PolylineRasterizer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reduces a left-to-right polyline to at most eight vertices per pixel column.
 #include "PolylineReducer.h"
 

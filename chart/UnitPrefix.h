@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One SI prefix: the factor it stands for and the text shown for it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picks the SI prefix for a value and scales the value by it.
 #pragma once
 

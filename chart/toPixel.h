@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converts a computed pixel coordinate to int without leaving the painter's safe range.
 #pragma once
 

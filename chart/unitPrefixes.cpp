@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ordered SI prefix table that pickUnitPrefix searches.
 #include "unitPrefixes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: renders the HTML user manual into the PDF that the Manual action opens.
 #include <QFile>
 #include <QGuiApplication>

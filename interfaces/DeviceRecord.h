@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A USB device as a plug-in lists it; the host reads only its description.
 #pragma once
 

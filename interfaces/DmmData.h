@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One decoded meter reading, built by a plug-in and read by the host through const getters.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Descriptor of one meter mode; readings point to a record owned by the plug-in.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter driver interface of a meter plug-in.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands and acquisition settings of a meter plug-in.
 #pragma once
 

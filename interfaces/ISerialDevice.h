@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The USB port interface of a meter plug-in.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter's remote command codes, one byte each, and their names on a command line.
 #include "MeterCommand.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alarms on the reading's value: one report each time it crosses into an alarm's region.
 #pragma once
 

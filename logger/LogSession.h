@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One logging run: picks and opens the device, feeds every reading to the sinks, ends cleanly.
 #pragma once
 

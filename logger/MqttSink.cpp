@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readings as JSON messages to an MQTT broker, with a bounded queue while the broker is away.
 #include "MqttSink.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsers for the logger's option values: counts, durations, alarms and broker addresses.
 #include "OptionValues.h"
 

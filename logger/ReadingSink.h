@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where logged readings go: a file, a database or a broker.
 #pragma once
 

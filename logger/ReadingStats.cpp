@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running statistics per function and unit, in constant memory (Welford's method).
 #include "ReadingStats.h"
 

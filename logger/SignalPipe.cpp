@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX signals delivered as Qt signals on the event loop, through a pipe the handler writes.
 #include "SignalPipe.h"
 

@@ -1,48 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readings into the table "readings" of an SQLite database, in WAL mode and batched commits.
 #include "SqliteSink.h"
 
-#include "Reading.h"
-#include "ReadingFormat.h"
+#include "ReadingTable.h"
 
 #include <QFile>
-#include <cmath>
 #include <sqlite3.h>
 #include <unistd.h>
-
-namespace {
-
-const char schema[] = "CREATE TABLE IF NOT EXISTS readings ("
-                      "id INTEGER PRIMARY KEY,"
-                      "time TEXT NOT NULL,"
-                      "time_ms INTEGER NOT NULL,"
-                      "function TEXT NOT NULL,"
-                      "range TEXT NOT NULL,"
-                      "value REAL,"
-                      "text TEXT NOT NULL,"
-                      "unit TEXT NOT NULL,"
-                      "hold INTEGER NOT NULL,"
-                      "relative INTEGER NOT NULL,"
-                      "manual_range INTEGER NOT NULL,"
-                      "low_battery INTEGER NOT NULL,"
-                      "overload INTEGER NOT NULL,"
-                      "coupling TEXT NOT NULL,"
-                      "bottom TEXT NOT NULL,"
-                      "bottom_alt TEXT NOT NULL);"
-                      "CREATE INDEX IF NOT EXISTS readings_time ON readings(time_ms);";
-
-const char insert[] =
-    "INSERT INTO readings (time, time_ms, function, range, value, text, unit, hold, relative, "
-    "manual_range, low_battery, overload, coupling, bottom, bottom_alt) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-
-void bindText(sqlite3_stmt *statement, int index, const QString &text)
-{
-    // The reading outlives the step that reads the text.
-    sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * sizeof(QChar)),
-                        SQLITE_STATIC);
-}
-
-} // namespace
 
 SqliteSink::SqliteSink()
 {
@@ -85,9 +49,9 @@ bool SqliteSink::open(const QString &fileName)
         return fail("open");
     sqlite3_busy_timeout(m_db, 5000);
     // NORMAL in WAL mode: a commit survives a killed process; the sync also survives power loss.
-    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") || !exec(schema))
+    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") || !exec(ReadingTable::schema))
         return fail("open");
-    if (sqlite3_prepare_v2(m_db, insert, -1, &m_insert, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_db, ReadingTable::insert, -1, &m_insert, nullptr) != SQLITE_OK)
         return fail("open");
     return true;
 }
@@ -96,26 +60,7 @@ bool SqliteSink::write(const Reading &reading)
 {
     if (m_pending == 0 && !exec("BEGIN"))
         return fail("write to");
-    // clear() would give the reserved buffer back.
-    m_time.resize(0);
-    ReadingFormat::appendIsoTime(&m_time, reading.msecsSinceEpoch, reading.utcOffsetSeconds);
-    sqlite3_bind_text(m_insert, 1, m_time.constData(), m_time.size(), SQLITE_STATIC);
-    sqlite3_bind_int64(m_insert, 2, reading.msecsSinceEpoch);
-    bindText(m_insert, 3, reading.function);
-    bindText(m_insert, 4, reading.range);
-    if (std::isfinite(reading.value))
-        sqlite3_bind_double(m_insert, 5, reading.value);
-    else
-        sqlite3_bind_null(m_insert, 5);
-    bindText(m_insert, 6, reading.valueText);
-    bindText(m_insert, 7, reading.unit);
-    int index = 8;
-    for (bool flag : {reading.hold, reading.relative, reading.manualRange, reading.lowBattery,
-                      reading.overload})
-        sqlite3_bind_int(m_insert, index++, flag ? 1 : 0);
-    bindText(m_insert, 13, reading.coupling);
-    bindText(m_insert, 14, reading.bottomFlag);
-    bindText(m_insert, 15, reading.bottomFlagAlt);
+    ReadingTable::bind(m_insert, reading, &m_time);
     const int stepped = sqlite3_step(m_insert);
     // Every parameter is bound again for the next row, so the old bindings need no clearing.
     sqlite3_reset(m_insert);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readings into the table "readings" of an SQLite database, in WAL mode and batched commits.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One line on a terminal's standard error, rewritten in place while the run goes on.
 #pragma once
 

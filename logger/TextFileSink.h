@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV or JSON Lines, a reading at a time, to a file that is appended to or to standard output.
 #pragma once
 

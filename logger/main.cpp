@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Process entry of the console logger: options, signals, the run and its exit code.
 #include "LogSession.h"
 #include "LoggerOptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorded readings as a six-column table, one row per recorded reading.
 #include "DataModel.h"
 

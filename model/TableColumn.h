@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Descriptor of one column of the record table: title and printed width.
 #pragma once
 

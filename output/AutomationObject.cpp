@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automation objects of the in-memory spreadsheet application.
 #include "AutomationObject.h"
 #include "SpreadsheetApplication.h"

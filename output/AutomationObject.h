@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automation objects of an in-memory spreadsheet application that writes .xls workbooks.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A workbook stream under construction: BIFF8 records of little-endian fields.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbook's number formats and cell XF records.
 #include "CellFormatTable.h"
 #include "BiffStream.h"

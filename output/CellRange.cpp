@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rectangle of worksheet cells and its address parsing.
 #include "CellRange.h"
 

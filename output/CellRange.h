@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rectangle of worksheet cells, 1-based like the automation interface, with address parsing.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compound-file container (version 3, 512-byte sectors) around one stream, written as it
 // grows.
 #pragma once

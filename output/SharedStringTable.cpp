@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbook's shared string table.
 #include "SharedStringTable.h"
 #include "BiffStream.h"

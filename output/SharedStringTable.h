@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbook's shared string table: each distinct text once, cells refer to it by index.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-memory spreadsheet application: its open workbooks and application-wide settings.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paints the record table as paginated pages for the print preview.
 #pragma once
 

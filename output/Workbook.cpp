@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A workbook of the in-memory spreadsheet.
 #include "Workbook.h"
 #include "SharedStringTable.h"

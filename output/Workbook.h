@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A workbook of the in-memory spreadsheet: its worksheets and the file it was saved to.
 #pragma once
 

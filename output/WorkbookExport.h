@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A table model written to a workbook file through the spreadsheet application's automation.
 #pragma once
 

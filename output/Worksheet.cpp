@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One worksheet of the in-memory workbook.
 #include "Worksheet.h"
 #include "SharedStringTable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One worksheet of the in-memory workbook: cell values, number formats and column widths.
 #pragma once
 

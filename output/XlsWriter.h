@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a workbook as an Excel 97-2003 file: BIFF8 records in a compound-file container.
 #pragma once
 

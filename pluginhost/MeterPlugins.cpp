@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four meter interfaces as found in the plug-in files beside a program, and their set-up.
 #include "MeterPlugins.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where real bridges are found and opened: the USB bus, or a stand-in for it.
 #pragma once
 

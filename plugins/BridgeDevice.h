@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device as this plug-in keeps it: the host's record plus where to reach it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One bridge found on the USB bus by an enumeration.
 #pragma once
 

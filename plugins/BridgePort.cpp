@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The USB side offered to the host: the device list, the selection and the bridge settings.
 #include "BridgePort.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the HID-to-UART bridge through its report protocol: set-up and UART data.
 #include "Cp2110Bridge.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The devices on offer: real bridges as last enumerated, then the virtual meter if asked for.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Enumerates the real bridges about once a second on a thread of its own.
 #include "DeviceMonitor.h"
 

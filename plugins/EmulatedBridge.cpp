@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bridge answered in software, with the virtual meter on its UART side.
 #include "EmulatedBridge.h"
 

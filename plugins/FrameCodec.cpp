@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Framing of the meter's serial protocol: layout constants, checksum and frame builders.
 #include "FrameCodec.h"
 

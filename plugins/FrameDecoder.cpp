@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte-stream state machine that finds checked frames in whatever chunks the link delivers.
 #include "FrameDecoder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A HID device seen as feature reports out and interrupt reports in both directions.
 #pragma once
 

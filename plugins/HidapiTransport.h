@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real bridges on the USB bus, reached through hidapi's hidraw back end.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading thread of an open link: bridge reports in, readings out, commands between.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter side offered to the host: the link, its commands and the sampling options.
 #include "MeterDriver.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter's measuring functions: their ranges, texts and mode records, fixed for the run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link to one meter: opens it, runs its reading thread and reports its state.
 #include "MeterLink.h"
 

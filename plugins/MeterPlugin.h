@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four meter interfaces in one object, as the plug-in's root object offers them.
 #pragma once
 

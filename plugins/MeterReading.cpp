@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The content of one reading frame: what the meter's display shows, in wire form.
 #include "MeterReading.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the host's reading records from decoded readings, sharing every repeated text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the meter's byte stream into checked readings of functions the meter has.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the plug-in offers its virtual meter, and at what pace, as the user asked for it.
 #include "SimulationMode.h"
 

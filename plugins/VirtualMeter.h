@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A model of the meter's firmware: measures a simulated input and answers the remote keys.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a configured build directory (default build/) and checks it
 # for real: lintian, installed on this machine, the installed programs used as an unprivileged
 # user would, and removed again, leaving nothing behind but that user's settings.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up the machine, builds the application and starts it from its build directory.
 set -euo pipefail
 cd "$(dirname "$0")/.."

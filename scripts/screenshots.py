@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Takes screenshots of the window connected to the virtual meter; run by screenshots.sh on a
 virtual X display, from a copy of the application directory."""
 import argparse

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the README's screenshots, docs/screenshots/*.png, from the real window connected to the
 # virtual meter on a virtual X display: the main window with readings, the chart zoomed, and the
 # main window in Chinese.

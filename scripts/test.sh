@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up the machine, builds the project and runs the whole test suite three ways:
 # a plain build (and its Debian package, installed and removed again), a build under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzzers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-or-absent file writing through QSaveFile.
 #include "SafeFileWriter.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark: the main window recording a million distinct readings that the scripted plug-in
 // emits from a thread of its own, as a meter plug-in does: readings per second, how the cost
 // per reading grows with the table, and the heap each recorded reading keeps.

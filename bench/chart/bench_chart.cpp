@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark: full chart redraw with every vertex, with the column-reduced polyline and with
 // Qt Charts, at growing point counts; the column work of a reduced redraw alone; and the cost
 // of a hover repaint.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoder throughput against the bridge's line rate, heap bytes per emitted reading, and the
 // unpaced virtual meter's readings per second as a host receives them.
 #include "DmmData.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readings per second into the logger's CSV, SQLite and MQTT sinks, and its memory over 1M
 // readings.
 //

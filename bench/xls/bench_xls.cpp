@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the record table as .xls: a full sheet against python3-xlwt, and a million rows.
 #include "DataModel.h"
 #include "DmmData.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the benchmark's table with python3-xlwt and prints its figures as name: value lines.
 
 The rows are built before the clock starts, as the other writer gets its table ready-made;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes, cut into bridge-report-sized chunks, into the meter's frame decoders.
 #include "DmmData.h"
 #include "ReadingBuilder.h"

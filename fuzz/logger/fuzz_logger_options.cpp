@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logger's option-value parsers under arbitrary text; the first byte picks the parser.
 #include "OptionValues.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes into the settings reader: it must end, without a crash, for any input.
 #include "SettingsReader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in's root object: offers the four meter interfaces to the host.
 #pragma once
 

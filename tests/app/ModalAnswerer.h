@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers the modal widgets of one class as they come up, for as long as it is in scope.
 #pragma once
 

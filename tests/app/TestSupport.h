@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the window tests: the scripted plug-in, its readings, files written and
 // answers to modal boxes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connect in the window with the real plug-in over a scripted bus: none, one or several devices,
 // with the simulation asked for or not (the test runs once per value of the variable).
 #include "ModalAnswerer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Export action: the recorded table written to a workbook, and what the user is told.
 #include "FakeMeterControl.h"
 #include "IMyDmm.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving onto a really full file system: the workbook export and the chart image through the
 // window leave the old file as it was and nothing partial beside it.
 #include "DMMChart.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options dialog as the Options action runs it: filled from the plug-in, applied on OK.
 #include "FakeMeterControl.h"
 #include "IMyDmm.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An overload reading in the window: its text on the LCD and in the table, a gap in the chart.
 #include "DMMChart.h"
 #include "DmmData.h"

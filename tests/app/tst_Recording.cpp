@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readings through the window: the LCD panel, what is recorded, and where it is plotted.
 #include "ChartLine.h"
 #include "DMMChart.h"

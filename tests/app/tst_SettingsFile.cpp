@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file on a full file system and in an application directory the user cannot write.
 // Each case runs this program again as a copy placed where the case needs it (on a small file
 // system of its own, or in a folder owned by root and run as an ordinary user); the copy plays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings reader's rules: which texts reach which keys.
 #include "SettingsReader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application process with an incomplete set of meter plug-ins ends by itself.
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The second language: OTHER.qm from the working directory or the application directory, and
 // Qt's own Chinese texts with it, only for "OTHER"; the manual is found the same way.
 #include "ApplicationFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window with the real meter plug-in: Connect to the virtual meter, readings, a command.
 #include "Widget.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's start-up, settings file and shut-down, driven through the scripted plug-in.
 #include "DMMChart.h"
 #include "DmmData.h"

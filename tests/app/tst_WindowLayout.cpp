@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's layout across show events, and a record table whose columns fit their texts.
 #include "DataModel.h"
 #include "DmmData.h"

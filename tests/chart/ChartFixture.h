@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the chart tests: points with a time and description, a chart of known plot
 // size.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of what the chart draws: reduced polylines, breaks, labels, layers, small sizes, saving.
 #include "ChartFixture.h"
 #include "PolylineRasterizer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the chart's computations: ranges, zero line, pixel offsets and grid divisions.
 #include "ChartFixture.h"
 #include "ChartLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of hovering and drag-to-zoom on a real chart with synthetic mouse events.
 #include "ChartFixture.h"
 

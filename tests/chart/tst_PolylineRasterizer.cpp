@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the direct polyline drawing against QPainter, and of where it may be used.
 #include "PolylineRasterizer.h"
 

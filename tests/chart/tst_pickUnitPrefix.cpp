@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the SI prefix table and the prefix choice.
 #include "pickUnitPrefix.h"
 #include "unitPrefixes.h"

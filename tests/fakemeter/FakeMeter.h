@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scripted meter plug-in offering all four meter interfaces, for the host's tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test-side handle on the scripted meter plug-in.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A meter plug-in that offers only the driver interface: an incomplete plug-in set.
 #pragma once
 

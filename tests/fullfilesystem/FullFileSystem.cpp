@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small tmpfs mounted for one test and filled to the last block.
 #include "FullFileSystem.h"
 

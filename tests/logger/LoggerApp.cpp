@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An application directory of its own for dv215340-log, with one meter plug-in in its Lib/.
 #include "LoggerApp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private mosquitto broker on a free loopback port, started and stopped by a test or benchmark.
 #include "MqttBroker.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dv215340-log publishing to a real mosquitto broker on a loopback port.
 #include "LoggerApp.h"
 #include "MqttBroker.h"

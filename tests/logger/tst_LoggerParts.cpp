@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logger's parts: option values, the time stamp, running statistics.
 #include "FullFileSystem.h"
 #include "OptionValues.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dv215340-log as a process: every field into every sink, signals, alarms, bad input, devices.
 #include "LoggerApp.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record table model: cells, header, clearing and row removal.
 #include "DataModel.h"
 #include "DmmData.h"

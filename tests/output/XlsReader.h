@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a written .xls file back through python3-xlrd, an independent reader.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads an .xls workbook with xlrd and prints what the tests check as JSON.
 
 Usage: read_xls.py FILE [ROW,ROW,...]   the first sheet: 0-based rows to list (all when left out)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The automation objects: control, queries and their arguments, values, saving rules.
 #include "AutomationObject.h"
 #include "CellRange.h"

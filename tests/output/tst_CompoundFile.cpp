@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The container around large streams: FAT sector counts around the header's 109 and DIFAT.
 #include "CompoundFile.h"
 #include "Workbook.h"

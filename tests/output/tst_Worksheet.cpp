@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-memory worksheet: values set over and over on the same cells.
 #include "CellRange.h"
 #include "Workbook.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record table exported through the automation objects and read back by xlrd and freexl.
 #include "AutomationObject.h"
 #include "DataModel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a workbook of many sheets onto a really full disk: the save fails, the old file stays
 // and nothing is left beside it.
 #include "CellRange.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the started window: the texts it shows, that Manual opens the manual, and that Close
 ends the program."""
 import argparse

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drives a window of this machine's X display through the desktop's accessibility bus, as a
 screen reader would: finds it, reads its controls and presses its buttons."""
 import re

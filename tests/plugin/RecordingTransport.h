@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A transport that records what is sent and plays back scripted input reports.
 #pragma once
 

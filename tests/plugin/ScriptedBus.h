@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A USB bus with scripted bridges: each one opens to an emulated bridge with a meter behind it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test-side handle on the meter plug-in built over a scripted bus.
 #pragma once
 

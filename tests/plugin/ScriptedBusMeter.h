@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real meter plug-in with a scripted bus in place of hidapi, as a loadable module.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bridge driver's reports, checked against a recording transport and the emulated bridge.
 #include "Cp2110Bridge.h"
 #include "EmulatedBridge.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The devices the plug-in offers, with and without the simulation asked for, and its pace.
 #include "Cp2110Bridge.h"
 #include "MeterPlugin.h"

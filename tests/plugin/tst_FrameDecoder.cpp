@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter frame codec: round trips, resynchronisation, checksums and chunked input; and the
 // reading built from a decoded frame.
 #include "FrameCodec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command-line names of the meter's remote keys.
 #include "MeterCommand.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plug-in's four interfaces over the virtual meter: link life, readings and commands.
 #include "DmmData.h"
 #include "EmulatedBridge.h"

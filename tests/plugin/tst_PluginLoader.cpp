@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built plug-in file, loaded and driven the way the host does it.
 #include "DmmData.h"
 #include "ICP2110.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual meter's firmware model: readings for every function and the remote keys.
 #include "FrameCodec.h"
 #include "MeterCommand.h"

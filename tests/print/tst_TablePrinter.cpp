@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printed table: pagination, repeated header, and small pages.
 #include "DataModel.h"
 #include "DmmData.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-or-absent writing on a really full disk.
 #include "FullFileSystem.h"
 #include "SafeFileWriter.h"

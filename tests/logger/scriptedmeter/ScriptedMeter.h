@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A meter plug-in that plays a script of readings and device events, for the logger's tests.
 #pragma once
 

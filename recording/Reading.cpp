@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One reading as the logger keeps it: every field of the plug-in's record, copied out.
 #include "Reading.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text forms of a reading: ISO 8601 time, RFC 4180 CSV lines and JSON objects.
 #pragma once
 

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The SQLite table "readings": its schema, and a reading bound into its insert statement.
+#include "ReadingTable.h"
+
+#include "Reading.h"
+#include "ReadingFormat.h"
+
+#include <QString>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace {
+
+void bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
+    // The reading outlives the step that reads the text.
+    sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * sizeof(QChar)),
+                        SQLITE_STATIC);
+}
+
+} // namespace
+
+namespace ReadingTable {
+
+const char schema[] = "CREATE TABLE IF NOT EXISTS readings ("
+                      "id INTEGER PRIMARY KEY,"
+                      "time TEXT NOT NULL,"
+                      "time_ms INTEGER NOT NULL,"
+                      "function TEXT NOT NULL,"
+                      "range TEXT NOT NULL,"
+                      "value REAL,"
+                      "text TEXT NOT NULL,"
+                      "unit TEXT NOT NULL,"
+                      "hold INTEGER NOT NULL,"
+                      "relative INTEGER NOT NULL,"
+                      "manual_range INTEGER NOT NULL,"
+                      "low_battery INTEGER NOT NULL,"
+                      "overload INTEGER NOT NULL,"
+                      "coupling TEXT NOT NULL,"
+                      "bottom TEXT NOT NULL,"
+                      "bottom_alt TEXT NOT NULL);"
+                      "CREATE INDEX IF NOT EXISTS readings_time ON readings(time_ms);";
+
+const char insert[] =
+    "INSERT INTO readings (time, time_ms, function, range, value, text, unit, hold, relative, "
+    "manual_range, low_battery, overload, coupling, bottom, bottom_alt) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+void bind(sqlite3_stmt *statement, const Reading &reading, QByteArray *timeBuffer)
+{
+    // clear() would give the reserved buffer back.
+    timeBuffer->resize(0);
+    ReadingFormat::appendIsoTime(timeBuffer, reading.msecsSinceEpoch, reading.utcOffsetSeconds);
+    sqlite3_bind_text(statement, 1, timeBuffer->constData(), timeBuffer->size(), SQLITE_STATIC);
+    sqlite3_bind_int64(statement, 2, reading.msecsSinceEpoch);
+    bindText(statement, 3, reading.function);
+    bindText(statement, 4, reading.range);
+    if (std::isfinite(reading.value))
+        sqlite3_bind_double(statement, 5, reading.value);
+    else
+        sqlite3_bind_null(statement, 5);
+    bindText(statement, 6, reading.valueText);
+    bindText(statement, 7, reading.unit);
+    int index = 8;
+    for (bool flag : {reading.hold, reading.relative, reading.manualRange, reading.lowBattery,
+                      reading.overload})
+        sqlite3_bind_int(statement, index++, flag ? 1 : 0);
+    bindText(statement, 13, reading.coupling);
+    bindText(statement, 14, reading.bottomFlag);
+    bindText(statement, 15, reading.bottomFlagAlt);
+}
+
+} // namespace ReadingTable
