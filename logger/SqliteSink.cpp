@@ -60,7 +60,7 @@ bool SqliteSink::write(const Reading &reading)
 {
     if (m_pending == 0 && !exec("BEGIN"))
         return fail("write to");
-    ReadingTable::bind(m_insert, reading, &m_time);
+    ReadingTable::bind(m_insert, reading, QByteArray(), &m_time);
     const int stepped = sqlite3_step(m_insert);
     // Every parameter is bound again for the next row, so the old bindings need no clearing.
     sqlite3_reset(m_insert);

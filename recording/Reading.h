@@ -13,7 +13,8 @@ struct Reading
     int utcOffsetSeconds = 0;
     QString function;
     QString range;
-    double value = 0.0;
+    double value = 0.0; // in baseUnit
+    QString baseUnit;  // the SI unit of the display's unit without its prefix
     QString valueText;
     QString unit;
     bool hold = false;
@@ -26,4 +27,6 @@ struct Reading
     QString bottomFlagAlt;
 
     static Reading fromData(const DmmData &data);
+    // "mA" -> "A", "kΩ" -> "Ω", "µF" -> "F"; a unit without a prefix is its own base unit.
+    static QString baseUnitOf(const QString &unit);
 };

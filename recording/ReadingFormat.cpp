@@ -109,9 +109,10 @@ void appendFlag(QByteArray *out, bool on, bool json)
 
 namespace ReadingFormat {
 
-const char *const fieldNames[14] = {
-    "time",     "function",     "range",       "value",    "text",     "unit",   "hold",
-    "relative", "manual_range", "low_battery", "overload", "coupling", "bottom", "bottom_alt",
+const char *const fieldNames[15] = {
+    "time",        "function", "range",    "value",  "base_unit",  "text",
+    "unit",        "hold",     "relative", "manual_range", "low_battery", "overload",
+    "coupling",    "bottom",   "bottom_alt",
 };
 
 void appendIsoTime(QByteArray *out, qint64 msecsSinceEpoch, int utcOffsetSeconds)
@@ -180,6 +181,8 @@ void appendCsv(QByteArray *out, const Reading &reading)
     out->append(',');
     appendNumber(out, reading.value);
     out->append(',');
+    appendCsvField(out, reading.baseUnit);
+    out->append(',');
     appendCsvField(out, reading.valueText);
     out->append(',');
     appendCsvField(out, reading.unit);
@@ -218,20 +221,22 @@ void appendJson(QByteArray *out, const Reading &reading)
     else
         out->append("null");
     key(4);
-    appendJsonString(out, reading.valueText);
+    appendJsonString(out, reading.baseUnit);
     key(5);
+    appendJsonString(out, reading.valueText);
+    key(6);
     appendJsonString(out, reading.unit);
-    int field = 6;
+    int field = 7;
     for (bool flag : {reading.hold, reading.relative, reading.manualRange, reading.lowBattery,
                       reading.overload}) {
         key(field++);
         appendFlag(out, flag, true);
     }
-    key(11);
-    appendJsonString(out, reading.coupling);
     key(12);
-    appendJsonString(out, reading.bottomFlag);
+    appendJsonString(out, reading.coupling);
     key(13);
+    appendJsonString(out, reading.bottomFlag);
+    key(14);
     appendJsonString(out, reading.bottomFlagAlt);
     out->append('}');
 }

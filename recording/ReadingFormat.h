@@ -10,7 +10,7 @@ struct Reading;
 namespace ReadingFormat {
 
 // Field names, in the order of the CSV columns and the JSON members.
-extern const char *const fieldNames[14];
+extern const char *const fieldNames[15];
 
 // "2026-12-17T22:05:01.123+01:00"; an offset of 0 is written "+00:00".
 void appendIsoTime(QByteArray *out, qint64 msecsSinceEpoch, int utcOffsetSeconds);

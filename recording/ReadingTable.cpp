@@ -29,6 +29,7 @@ const char schema[] = "CREATE TABLE IF NOT EXISTS readings ("
                       "function TEXT NOT NULL,"
                       "range TEXT NOT NULL,"
                       "value REAL,"
+                      "base_unit TEXT NOT NULL,"
                       "text TEXT NOT NULL,"
                       "unit TEXT NOT NULL,"
                       "hold INTEGER NOT NULL,"
@@ -38,15 +39,27 @@ const char schema[] = "CREATE TABLE IF NOT EXISTS readings ("
                       "overload INTEGER NOT NULL,"
                       "coupling TEXT NOT NULL,"
                       "bottom TEXT NOT NULL,"
-                      "bottom_alt TEXT NOT NULL);"
-                      "CREATE INDEX IF NOT EXISTS readings_time ON readings(time_ms);";
+                      "bottom_alt TEXT NOT NULL,"
+                      "run_id TEXT REFERENCES runs(run_id));"
+                      "CREATE INDEX IF NOT EXISTS readings_time ON readings(time_ms);"
+                      "CREATE TABLE IF NOT EXISTS runs ("
+                      "run_id TEXT PRIMARY KEY,"
+                      "program TEXT NOT NULL,"
+                      "version TEXT NOT NULL,"
+                      "model TEXT NOT NULL,"
+                      "device TEXT NOT NULL,"
+                      "simulated INTEGER NOT NULL,"
+                      "started TEXT NOT NULL,"
+                      "started_ms INTEGER NOT NULL,"
+                      "ended_cleanly INTEGER NOT NULL DEFAULT 0);";
 
 const char insert[] =
-    "INSERT INTO readings (time, time_ms, function, range, value, text, unit, hold, relative, "
-    "manual_range, low_battery, overload, coupling, bottom, bottom_alt) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "INSERT INTO readings (time, time_ms, function, range, value, base_unit, text, unit, hold, "
+    "relative, manual_range, low_battery, overload, coupling, bottom, bottom_alt, run_id) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-void bind(sqlite3_stmt *statement, const Reading &reading, QByteArray *timeBuffer)
+void bind(sqlite3_stmt *statement, const Reading &reading, const QByteArray &runId,
+          QByteArray *timeBuffer)
 {
     // clear() would give the reserved buffer back.
     timeBuffer->resize(0);
@@ -59,15 +72,20 @@ void bind(sqlite3_stmt *statement, const Reading &reading, QByteArray *timeBuffe
         sqlite3_bind_double(statement, 5, reading.value);
     else
         sqlite3_bind_null(statement, 5);
-    bindText(statement, 6, reading.valueText);
-    bindText(statement, 7, reading.unit);
-    int index = 8;
+    bindText(statement, 6, reading.baseUnit);
+    bindText(statement, 7, reading.valueText);
+    bindText(statement, 8, reading.unit);
+    int index = 9;
     for (bool flag : {reading.hold, reading.relative, reading.manualRange, reading.lowBattery,
                       reading.overload})
         sqlite3_bind_int(statement, index++, flag ? 1 : 0);
-    bindText(statement, 13, reading.coupling);
-    bindText(statement, 14, reading.bottomFlag);
-    bindText(statement, 15, reading.bottomFlagAlt);
+    bindText(statement, 14, reading.coupling);
+    bindText(statement, 15, reading.bottomFlag);
+    bindText(statement, 16, reading.bottomFlagAlt);
+    if (runId.isEmpty())
+        sqlite3_bind_null(statement, 17);
+    else
+        sqlite3_bind_text(statement, 17, runId.constData(), runId.size(), SQLITE_STATIC);
 }
 
 } // namespace ReadingTable

@@ -9,13 +9,16 @@ struct sqlite3_stmt;
 
 namespace ReadingTable {
 
-// Creates the table and its index when missing.
+// Creates the tables "readings" and "runs" (one row a run of the logger or a recording of the
+// window, which the readings name by run_id) and the index when missing.
 extern const char schema[];
 // The insert statement that bind() fills.
 extern const char insert[];
 
 // Binds every column of the reading to the prepared insert. The texts are bound without a
-// copy, so the reading and timeBuffer must outlive the step; timeBuffer is reused.
-void bind(sqlite3_stmt *insert, const Reading &reading, QByteArray *timeBuffer);
+// copy, so the reading, runId and timeBuffer must outlive the step; timeBuffer is reused.
+// An empty runId is bound as NULL.
+void bind(sqlite3_stmt *insert, const Reading &reading, const QByteArray &runId,
+          QByteArray *timeBuffer);
 
 } // namespace ReadingTable

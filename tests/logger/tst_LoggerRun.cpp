@@ -13,7 +13,7 @@
 namespace {
 
 const QString csvHeader = QStringLiteral(
-    "time,function,range,value,text,unit,hold,relative,manual_range,low_battery,overload,"
+    "time,function,range,value,base_unit,text,unit,hold,relative,manual_range,low_battery,overload,"
     "coupling,bottom,bottom_alt");
 
 // One RFC 4180 record into its fields.
@@ -65,7 +65,7 @@ QList<QStringList> query(const QString &fileName, const char *sql)
     return rows;
 }
 
-const char allColumns[] = "SELECT time, function, range, value, text, unit, hold, relative, "
+const char allColumns[] = "SELECT time, function, range, value, base_unit, text, unit, hold, relative, "
                           "manual_range, low_battery, overload, coupling, bottom, bottom_alt "
                           "FROM readings ORDER BY id";
 
@@ -171,9 +171,10 @@ void tst_LoggerRun::realMeterIntoEverySink()
         QCOMPARE(normalised(fields), normalised(rows[i]));
         QVERIFY2(isoTime.match(fields[0]).hasMatch(), qPrintable(fields[0]));
         QCOMPARE(fields[1], QString("DC V"));
-        QCOMPARE(fields[3].toDouble(), fields[4].toDouble());
-        QCOMPARE(fields[5], QString("V"));
-        QCOMPARE(fields[11], QString("DC"));
+        QCOMPARE(fields[3].toDouble(), fields[5].toDouble());
+        QCOMPARE(fields[4], QString("V"));
+        QCOMPARE(fields[6], QString("V"));
+        QCOMPARE(fields[12], QString("DC"));
         if (i > 0)
             QVERIFY(rows[i - 1][0] <= rows[i][0]);
     }
@@ -211,29 +212,29 @@ void tst_LoggerRun::everyFieldWritten()
 
     const QStringList expectedCsv = {
         csvHeader,
-        "2023-11-14T23:13:20.123+01:00,DC V,6V,5.012,5.012,V,0,0,0,0,0,DC,,",
-        "2023-11-14T17:43:20.223-04:30,Ω,60MΩ,, OL,MΩ,0,0,1,0,1,,,",
-        "2023-11-14T22:13:20.323+00:00,DC V,6V,,-OL,V,1,1,0,1,1,DC,,",
-        "2023-11-14T22:13:20.423+00:00,DC V,6V,-0.25,-0.250,V,0,0,0,0,0,AC+DC,"
+        "2023-11-14T23:13:20.123+01:00,DC V,6V,5.012,V,5.012,V,0,0,0,0,0,DC,,",
+        "2023-11-14T17:43:20.223-04:30,Ω,60MΩ,,Ω, OL,MΩ,0,0,1,0,1,,,",
+        "2023-11-14T22:13:20.323+00:00,DC V,6V,,V,-OL,V,1,1,0,1,1,DC,,",
+        "2023-11-14T22:13:20.423+00:00,DC V,6V,-0.25,V,-0.250,V,0,0,0,0,0,AC+DC,"
         "\"MAX, \"\"peak\"\"\",\"APO",
         "x\"",
     };
     const QStringList expectedJson = {
-        R"({"time":"2023-11-14T23:13:20.123+01:00","function":"DC V","range":"6V","value":5.012,"text":"5.012","unit":"V","hold":false,"relative":false,"manual_range":false,"low_battery":false,"overload":false,"coupling":"DC","bottom":"","bottom_alt":""})",
-        R"({"time":"2023-11-14T17:43:20.223-04:30","function":"Ω","range":"60MΩ","value":null,"text":" OL","unit":"MΩ","hold":false,"relative":false,"manual_range":true,"low_battery":false,"overload":true,"coupling":"","bottom":"","bottom_alt":""})",
-        R"({"time":"2023-11-14T22:13:20.323+00:00","function":"DC V","range":"6V","value":null,"text":"-OL","unit":"V","hold":true,"relative":true,"manual_range":false,"low_battery":true,"overload":true,"coupling":"DC","bottom":"","bottom_alt":""})",
-        R"({"time":"2023-11-14T22:13:20.423+00:00","function":"DC V","range":"6V","value":-0.25,"text":"-0.250","unit":"V","hold":false,"relative":false,"manual_range":false,"low_battery":false,"overload":false,"coupling":"AC+DC","bottom":"MAX, \"peak\"","bottom_alt":"APO\nx"})",
+        R"({"time":"2023-11-14T23:13:20.123+01:00","function":"DC V","range":"6V","value":5.012,"base_unit":"V","text":"5.012","unit":"V","hold":false,"relative":false,"manual_range":false,"low_battery":false,"overload":false,"coupling":"DC","bottom":"","bottom_alt":""})",
+        R"({"time":"2023-11-14T17:43:20.223-04:30","function":"Ω","range":"60MΩ","value":null,"base_unit":"Ω","text":" OL","unit":"MΩ","hold":false,"relative":false,"manual_range":true,"low_battery":false,"overload":true,"coupling":"","bottom":"","bottom_alt":""})",
+        R"({"time":"2023-11-14T22:13:20.323+00:00","function":"DC V","range":"6V","value":null,"base_unit":"V","text":"-OL","unit":"V","hold":true,"relative":true,"manual_range":false,"low_battery":true,"overload":true,"coupling":"DC","bottom":"","bottom_alt":""})",
+        R"({"time":"2023-11-14T22:13:20.423+00:00","function":"DC V","range":"6V","value":-0.25,"base_unit":"V","text":"-0.250","unit":"V","hold":false,"relative":false,"manual_range":false,"low_battery":false,"overload":false,"coupling":"AC+DC","bottom":"MAX, \"peak\"","bottom_alt":"APO\nx"})",
     };
     QCOMPARE(fileLines(app.path("out")), format == "csv" ? expectedCsv : expectedJson);
 
     const QList<QStringList> expectedRows = {
-        {"2023-11-14T23:13:20.123+01:00", "DC V", "6V", "5.012", "5.012", "V", "0", "0", "0", "0",
+        {"2023-11-14T23:13:20.123+01:00", "DC V", "6V", "5.012", "V", "5.012", "V", "0", "0", "0", "0",
          "0", "DC", "", ""},
-        {"2023-11-14T17:43:20.223-04:30", "Ω", "60MΩ", "NULL", " OL", "MΩ", "0", "0", "1", "0", "1",
+        {"2023-11-14T17:43:20.223-04:30", "Ω", "60MΩ", "NULL", "Ω", " OL", "MΩ", "0", "0", "1", "0", "1",
          "", "", ""},
-        {"2023-11-14T22:13:20.323+00:00", "DC V", "6V", "NULL", "-OL", "V", "1", "1", "0", "1", "1",
+        {"2023-11-14T22:13:20.323+00:00", "DC V", "6V", "NULL", "V", "-OL", "V", "1", "1", "0", "1", "1",
          "DC", "", ""},
-        {"2023-11-14T22:13:20.423+00:00", "DC V", "6V", "-0.25", "-0.250", "V", "0", "0", "0", "0",
+        {"2023-11-14T22:13:20.423+00:00", "DC V", "6V", "-0.25", "V", "-0.250", "V", "0", "0", "0", "0",
          "0", "AC+DC", "MAX, \"peak\"", "APO\nx"},
     };
     QCOMPARE(query(app.path("out.db"), allColumns), expectedRows);
@@ -266,7 +267,7 @@ void tst_LoggerRun::killedMidRun()
     const QStringList lines = fileLines(app.path("out.csv"));
     QCOMPARE(lines.first(), csvHeader);
     for (const QString &line : lines)
-        QCOMPARE(csvFields(line).size(), 14);
+        QCOMPARE(csvFields(line).size(), 15);
 
     QCOMPARE(query(app.path("out.db"), "PRAGMA integrity_check"), QList<QStringList>{{"ok"}});
     const QList<QStringList> rows = query(app.path("out.db"), allColumns);
