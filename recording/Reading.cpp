@@ -34,10 +34,9 @@ QString Reading::baseUnitOf(const QString &unit)
     static const QString prefixes = QStringLiteral("pnuµmkMG");
     // A lone letter ("m" as a unit of its own) or a unit that begins with a letter of its own
     // ("mil") is not prefixed; the base units a meter shows are listed.
-    static const QStringList bases = {QStringLiteral("V"),  QStringLiteral("A"),
-                                      QStringLiteral("Ω"),  QStringLiteral("F"),
-                                      QStringLiteral("Hz"), QStringLiteral("S"),
-                                      QStringLiteral("s"),  QStringLiteral("W")};
+    static const QStringList bases = {
+        QStringLiteral("V"),  QStringLiteral("A"), QStringLiteral("Ω"), QStringLiteral("F"),
+        QStringLiteral("Hz"), QStringLiteral("S"), QStringLiteral("s"), QStringLiteral("W")};
     if (unit.size() >= 2 && prefixes.contains(unit.at(0)) && bases.contains(unit.mid(1)))
         return unit.mid(1);
     return unit;

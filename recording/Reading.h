@@ -14,7 +14,7 @@ struct Reading
     QString function;
     QString range;
     double value = 0.0; // in baseUnit
-    QString baseUnit;  // the SI unit of the display's unit without its prefix
+    QString baseUnit;   // the SI unit of the display's unit without its prefix
     QString valueText;
     QString unit;
     bool hold = false;

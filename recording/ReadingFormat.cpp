@@ -110,9 +110,9 @@ void appendFlag(QByteArray *out, bool on, bool json)
 namespace ReadingFormat {
 
 const char *const fieldNames[15] = {
-    "time",        "function", "range",    "value",  "base_unit",  "text",
-    "unit",        "hold",     "relative", "manual_range", "low_battery", "overload",
-    "coupling",    "bottom",   "bottom_alt",
+    "time",        "function", "range",    "value",    "base_unit",
+    "text",        "unit",     "hold",     "relative", "manual_range",
+    "low_battery", "overload", "coupling", "bottom",   "bottom_alt",
 };
 
 void appendIsoTime(QByteArray *out, qint64 msecsSinceEpoch, int utcOffsetSeconds)
