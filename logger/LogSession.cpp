@@ -137,6 +137,9 @@ bool LogSession::pickDevice(QString *error)
 
 bool LogSession::openSinks(QString *error)
 {
+    m_run =
+        RunInfo::begin(QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
+                       MeterPlugins::meterModel(), m_deviceName, m_options.simulate);
     // Text goes to standard output unless it was sent elsewhere or another sink was chosen.
     const bool text = m_options.outputGiven || (m_options.sqlite.isEmpty() && !m_options.mqttGiven);
     if (text) {
@@ -159,8 +162,14 @@ bool LogSession::openSinks(QString *error)
         auto sink = std::make_unique<MqttSink>(m_options.mqtt, m_deviceName, m_options.mqttQos,
                                                m_options.mqttQueue);
         sink->setReporter([this](const QString &line) { print(line); });
+        sink->setRun(m_run);
+        sink->setPassword(m_options.mqttPassword);
+        sink->setTlsFiles(m_options.mqttCaFile, m_options.mqttCertFile, m_options.mqttKeyFile);
         const bool opened = sink->open();
         *error = sink->error();
+        // A refused login or an untrusted certificate ends the run at once; finish() reports it.
+        connect(
+            sink.get(), &MqttSink::failed, this, [this] { finish(Failure); }, Qt::QueuedConnection);
         m_sinks.push_back(std::move(sink));
         if (!opened)
             return false;

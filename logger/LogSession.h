@@ -7,6 +7,7 @@
 #include "LoggerOptions.h"
 #include "MeterPlugins.h"
 #include "ReadingStats.h"
+#include "RunInfo.h"
 #include "StatusLine.h"
 
 #include <QElapsedTimer>
@@ -62,6 +63,7 @@ private:
     MeterPlugins m_plugins;
     DeviceHandle m_device = nullptr;
     QString m_deviceName;
+    RunInfo m_run;
     std::vector<std::unique_ptr<ReadingSink>> m_sinks;
     ReadingStats m_stats;
     AlarmWatch m_alarms;

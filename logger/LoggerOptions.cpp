@@ -5,6 +5,7 @@
 #include "MeterCommand.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 
 namespace {
 
@@ -15,6 +16,35 @@ bool parseInt(const QString &text, int minimum, int maximum, int *value)
     if (!ok || number < minimum || number > maximum)
         return false;
     *value = int(number);
+    return true;
+}
+
+// The first line of the file, without its line end.
+bool readPassword(const QString &fileName, QByteArray *password, QString *reason)
+{
+    constexpr int MaxPassword = 65535; // the protocol's limit
+    QFile file(fileName);
+    QByteArray text;
+    if (file.open(QIODevice::ReadOnly))
+        text = file.read(MaxPassword + 2);
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        *reason = QStringLiteral("cannot read the MQTT password file '%1': %2")
+                      .arg(fileName, file.errorString());
+        return false;
+    }
+    const int end = text.indexOf('\n');
+    QByteArray line = end < 0 ? text : text.left(end);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.isEmpty() || line.size() > MaxPassword) {
+        *reason = QStringLiteral("the MQTT password file '%1' %2")
+                      .arg(fileName, line.isEmpty() ? QStringLiteral("holds no password on its "
+                                                                     "first line")
+                                                    : QStringLiteral("holds a password longer "
+                                                                     "than 65535 bytes"));
+        return false;
+    }
+    *password = line;
     return true;
 }
 
@@ -69,6 +99,27 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     const QCommandLineOption mqtt(QStringLiteral("mqtt"),
                                   QStringLiteral("Also publish to mqtt://HOST[:PORT]/PREFIX."),
                                   QStringLiteral("URL"));
+    const QCommandLineOption mqttUser(QStringLiteral("mqtt-user"),
+                                      QStringLiteral("Log in to the broker as NAME."),
+                                      QStringLiteral("NAME"));
+    const QCommandLineOption mqttPasswordFile(
+        QStringLiteral("mqtt-password-file"),
+        QStringLiteral("The broker password is the first line of FILE (default: the "
+                       "environment variable %1).")
+            .arg(QLatin1String(OptionValues::mqttPasswordVariable)),
+        QStringLiteral("FILE"));
+    const QCommandLineOption mqttCaFile(QStringLiteral("mqtt-cafile"),
+                                        QStringLiteral("Trust the certificate authorities in FILE "
+                                                       "for mqtts:// (default: the system's)."),
+                                        QStringLiteral("FILE"));
+    const QCommandLineOption mqttCert(QStringLiteral("mqtt-cert"),
+                                      QStringLiteral("Client certificate for mqtts:// (with "
+                                                     "--mqtt-key)."),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption mqttKey(QStringLiteral("mqtt-key"),
+                                     QStringLiteral("Private key of --mqtt-cert, without a "
+                                                    "passphrase."),
+                                     QStringLiteral("FILE"));
     const QCommandLineOption mqttQos(QStringLiteral("mqtt-qos"),
                                      QStringLiteral("MQTT quality of service, 0 or 1 (default "
                                                     "1)."),
@@ -90,14 +141,25 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
                                    QStringLiteral("RULE"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("No status line."));
-    parser.addOptions({helpOption, versionOption, list,    device,    simulate, count,  duration,
-                       interval,   skipRepeat,    command, format,    output,   sqlite, mqtt,
-                       mqttQos,    mqttQueue,     syncMs,  reconnect, stats,    alarm,  quiet});
+    parser.addOptions(
+        {helpOption, versionOption,    list,       device,   simulate, count,   duration,
+         interval,   skipRepeat,       command,    format,   output,   sqlite,  mqtt,
+         mqttUser,   mqttPasswordFile, mqttCaFile, mqttCert, mqttKey,  mqttQos, mqttQueue,
+         syncMs,     reconnect,        stats,      alarm,    quiet});
 
     auto invalid = [error](const QString &text) {
         *error = text;
         return Invalid;
     };
+    // Arguments show in the process list; there is deliberately no option for the password.
+    for (const QString &argument : arguments) {
+        const QString name = argument.section(QLatin1Char('='), 0, 0);
+        if (name == QLatin1String("--mqtt-password") || name == QLatin1String("-mqtt-password"))
+            return invalid(QStringLiteral("a password on the command line would show in the "
+                                          "process list: give it in the environment variable "
+                                          "%1 or with --mqtt-password-file FILE")
+                               .arg(QLatin1String(OptionValues::mqttPasswordVariable)));
+    }
     if (!parser.parse(arguments))
         return invalid(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
@@ -105,8 +167,8 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     // A value option given twice would silently keep one of them.
     for (const QCommandLineOption *single :
-         {&device, &count, &duration, &interval, &format, &output, &sqlite, &mqtt, &mqttQos,
-          &mqttQueue, &syncMs}) {
+         {&device, &count, &duration, &interval, &format, &output, &sqlite, &mqtt, &mqttUser,
+          &mqttPasswordFile, &mqttCaFile, &mqttCert, &mqttKey, &mqttQos, &mqttQueue, &syncMs}) {
         if (parser.values(*single).size() > 1)
             return invalid(QStringLiteral("--%1 given more than once").arg(single->names().last()));
     }
@@ -162,6 +224,53 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     parsed.mqttGiven = parser.isSet(mqtt);
     if (parsed.mqttGiven && !OptionValues::parseMqttUrl(parser.value(mqtt), &parsed.mqtt, &reason))
         return invalid(reason);
+    if (!parsed.mqttGiven) {
+        for (const QCommandLineOption *needsBroker :
+             {&mqttUser, &mqttPasswordFile, &mqttCaFile, &mqttCert, &mqttKey}) {
+            if (parser.isSet(*needsBroker))
+                return invalid(
+                    QStringLiteral("--%1 needs --mqtt").arg(needsBroker->names().last()));
+        }
+    }
+    if (parser.isSet(mqttUser)) {
+        const QString user = parser.value(mqttUser);
+        if (user.isEmpty() || !OptionValues::validUserName(user))
+            return invalid(QStringLiteral("bad MQTT user name: use text on one line"));
+        if (!parsed.mqtt.user.isEmpty() && parsed.mqtt.user != user)
+            return invalid(QStringLiteral("two MQTT user names: '%1' in the address and '%2' "
+                                          "with --mqtt-user")
+                               .arg(parsed.mqtt.user, user));
+        parsed.mqtt.user = user;
+    }
+    for (const QCommandLineOption *file : {&mqttPasswordFile, &mqttCaFile, &mqttCert, &mqttKey}) {
+        if (parser.isSet(*file) && parser.value(*file).isEmpty())
+            return invalid(QStringLiteral("empty file name for --%1").arg(file->names().last()));
+    }
+    if (parser.isSet(mqttPasswordFile)) {
+        if (!readPassword(parser.value(mqttPasswordFile), &parsed.mqttPassword, &reason))
+            return invalid(reason);
+    } else if (parsed.mqttGiven) {
+        parsed.mqttPassword = qgetenv(OptionValues::mqttPasswordVariable);
+    }
+    // The protocol has no password without a user name.
+    if (!parsed.mqttPassword.isEmpty() && parsed.mqtt.user.isEmpty())
+        return invalid(QStringLiteral("an MQTT password (from %1) needs a user name: give "
+                                      "--mqtt-user NAME")
+                           .arg(parser.isSet(mqttPasswordFile)
+                                    ? QStringLiteral("--mqtt-password-file")
+                                    : QLatin1String(OptionValues::mqttPasswordVariable)));
+    if (!parsed.mqtt.tls) {
+        for (const QCommandLineOption *needsTls : {&mqttCaFile, &mqttCert, &mqttKey}) {
+            if (parser.isSet(*needsTls))
+                return invalid(QStringLiteral("--%1 needs an mqtts:// broker address")
+                                   .arg(needsTls->names().last()));
+        }
+    }
+    if (parser.isSet(mqttCert) != parser.isSet(mqttKey))
+        return invalid(QStringLiteral("give --mqtt-cert and --mqtt-key together"));
+    parsed.mqttCaFile = parser.value(mqttCaFile);
+    parsed.mqttCertFile = parser.value(mqttCert);
+    parsed.mqttKeyFile = parser.value(mqttKey);
     if (parser.isSet(mqttQos) && !parseInt(parser.value(mqttQos), 0, 1, &parsed.mqttQos))
         return invalid(QStringLiteral("bad MQTT QoS '%1': use 0 or 1").arg(parser.value(mqttQos)));
     if (parser.isSet(mqttQueue) &&

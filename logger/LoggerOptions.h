@@ -26,7 +26,11 @@ struct LoggerOptions
     bool outputGiven = false;
     QString sqlite;
     bool mqttGiven = false;
-    MqttUrl mqtt;
+    MqttUrl mqtt;            // its user is the one of --mqtt-user when that is given
+    QByteArray mqttPassword; // from --mqtt-password-file or the environment; empty: none
+    QString mqttCaFile;      // empty: the system's certificate authorities
+    QString mqttCertFile;
+    QString mqttKeyFile;
     int mqttQos = 1;
     int mqttQueue = 100000;
     int syncMs = 1000;
@@ -35,7 +39,8 @@ struct LoggerOptions
     QVector<Alarm> alarms;
     bool quiet = false;
 
-    // On Invalid, error holds one line; on ShowHelp, help holds the text.
+    // On Invalid, error holds one line; on ShowHelp, help holds the text. The broker password
+    // is read here, from its file or the environment.
     static Result parse(const QStringList &arguments, LoggerOptions *options, QString *error,
                         QString *help);
 };

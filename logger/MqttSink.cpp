@@ -2,15 +2,18 @@
 // Readings as JSON messages to an MQTT broker, with a bounded queue while the broker is away.
 #include "MqttSink.h"
 
+#include "MqttReason.h"
 #include "ReadingFormat.h"
+#include "RunInfo.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <mosquitto.h>
-#include <mutex>
+#include <netdb.h>
 
 namespace {
 
@@ -38,6 +41,24 @@ int libraryUsers = 0;
 const QByteArray onlineText = QByteArrayLiteral("online");
 const QByteArray offlineText = QByteArrayLiteral("offline");
 
+// The system's certificate authorities, one hashed file each (Debian's ca-certificates).
+const char *const systemCaFolder = "/etc/ssl/certs";
+// A client key is read without a passphrase: a prompt would hang a run without a terminal.
+int noPassphrase(char *, int, int, void *)
+{
+    return 0;
+}
+
+QByteArray nullable(const QString &text)
+{
+    return text.isEmpty() ? QByteArray() : QFile::encodeName(text);
+}
+
+const char *orNull(const QByteArray &text)
+{
+    return text.isEmpty() ? nullptr : text.constData();
+}
+
 } // namespace
 
 MqttSink::MqttSink(const MqttUrl &url, const QString &device, int qos, int queueLimit,
@@ -61,6 +82,25 @@ MqttSink::~MqttSink()
     std::lock_guard<std::mutex> lock(libraryMutex);
     if (m_client && --libraryUsers == 0)
         mosquitto_lib_cleanup();
+}
+
+void MqttSink::setRun(const RunInfo &run)
+{
+    m_runId = run.id;
+}
+
+void MqttSink::setTlsFiles(const QString &caFile, const QString &certFile, const QString &keyFile)
+{
+    m_caFile = caFile;
+    m_certFile = certFile;
+    m_keyFile = keyFile;
+}
+
+QString MqttSink::brokerName() const
+{
+    return m_url.host.contains(QLatin1Char(':'))
+               ? QStringLiteral("[%1]:%2").arg(m_url.host).arg(m_url.port)
+               : QStringLiteral("%1:%2").arg(m_url.host).arg(m_url.port);
 }
 
 QString MqttSink::topicLevel(const QString &description)
@@ -98,56 +138,176 @@ bool MqttSink::open()
     mosquitto_connect_callback_set(m_client, &MqttSink::onConnect);
     mosquitto_disconnect_callback_set(m_client, &MqttSink::onDisconnect);
     mosquitto_publish_callback_set(m_client, &MqttSink::onPublish);
+    mosquitto_log_callback_set(m_client, &MqttSink::onLog);
     mosquitto_reconnect_delay_set(m_client, ReconnectDelayMinSeconds, ReconnectDelayMaxSeconds,
                                   true);
     // The broker tells subscribers "offline" when this client vanishes without a goodbye.
     mosquitto_will_set(m_client, m_statusTopic.constData(), offlineText.size(),
                        offlineText.constData(), 1, true);
+    if (!m_url.user.isEmpty() &&
+        mosquitto_username_pw_set(m_client, m_url.user.toUtf8().constData(), orNull(m_password)) !=
+            MOSQ_ERR_SUCCESS) {
+        m_error = QStringLiteral("cannot set the MQTT user name");
+        return false;
+    }
+    if (m_url.tls && !setUpTls())
+        return false;
     m_retryTimer.setInterval(RetryTickMs);
     connect(&m_retryTimer, &QTimer::timeout, this, &MqttSink::tryConnect);
     tryConnect();
     return m_error.isEmpty();
 }
 
+bool MqttSink::setUpTls()
+{
+    // The library only says "invalid"; name the file and what is wrong with it.
+    const struct
+    {
+        const QString &name;
+        const char *role;
+    } files[] = {{m_caFile, "CA"}, {m_certFile, "certificate"}, {m_keyFile, "key"}};
+    for (const auto &file : files) {
+        QFile readable(file.name);
+        if (!file.name.isEmpty() && !readable.open(QIODevice::ReadOnly)) {
+            m_error = QStringLiteral("cannot read the MQTT %1 file '%2': %3")
+                          .arg(QLatin1String(file.role), file.name, readable.errorString());
+            return false;
+        }
+    }
+    const QByteArray caFile = nullable(m_caFile);
+    const QByteArray certFile = nullable(m_certFile);
+    const QByteArray keyFile = nullable(m_keyFile);
+    const int set =
+        mosquitto_tls_set(m_client, orNull(caFile), caFile.isEmpty() ? systemCaFolder : nullptr,
+                          orNull(certFile), orNull(keyFile), &noPassphrase);
+    // OpenSSL's own default places as well, which SSL_CERT_FILE and SSL_CERT_DIR can move.
+    if (set == MOSQ_ERR_SUCCESS && caFile.isEmpty())
+        mosquitto_int_option(m_client, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+    if (set != MOSQ_ERR_SUCCESS) {
+        m_error = QStringLiteral("cannot set up TLS for the MQTT broker: %1")
+                      .arg(MqttReason::plain(QString::fromUtf8(mosquitto_strerror(set))));
+        return false;
+    }
+    return true;
+}
+
 void MqttSink::tryConnect()
 {
-    if (m_looping || steadyMs() < m_nextTryAt)
+    if (m_looping || m_failed || steadyMs() < m_nextTryAt)
         return;
     const int connecting = mosquitto_connect_async(m_client, m_url.host.toUtf8().constData(),
                                                    m_url.port, KeepAliveSeconds);
-    if (connecting == MOSQ_ERR_INVAL || connecting == MOSQ_ERR_EAI) {
-        m_error = QStringLiteral("cannot reach the MQTT broker at %1:%2: %3")
-                      .arg(m_url.host)
-                      .arg(m_url.port)
-                      .arg(QString::fromUtf8(mosquitto_strerror(connecting)));
-        m_retryTimer.stop();
-        return;
-    }
     if (connecting == MOSQ_ERR_SUCCESS) {
         // From here on the client's own thread reconnects, with its own back-off.
         m_retryTimer.stop();
         m_looping = mosquitto_loop_start(m_client) == MOSQ_ERR_SUCCESS;
         if (!m_looping)
-            m_error = QStringLiteral("cannot start the MQTT client");
+            fail(QStringLiteral("cannot start the MQTT client"));
         return;
     }
+    connectFailed(connecting);
+    if (m_failed)
+        return;
     // The client retries only a connection it once had: a broker that is not there yet is
     // retried here.
-    if (m_nextTryAt == 0)
-        report(QStringLiteral("MQTT broker %1:%2 not reachable; readings wait in the queue while "
-                              "it is retried")
-                   .arg(m_url.host)
-                   .arg(m_url.port));
     m_nextTryAt = steadyMs() + m_retryDelayMs;
     m_retryDelayMs = qMin(2 * m_retryDelayMs, ReconnectDelayMaxSeconds * 1000);
     m_retryTimer.start();
 }
 
+void MqttSink::connectFailed(int result)
+{
+    const QStringList libraryErrors = takeLibraryErrors();
+    if (result == MOSQ_ERR_TLS) {
+        const QString reason = MqttReason::joined(libraryErrors);
+        if (MqttReason::tlsFailureIsFinal(reason)) {
+            fail(QStringLiteral("TLS with the MQTT broker %1 failed: %2")
+                     .arg(brokerName(),
+                          reason.isEmpty() ? QStringLiteral("unknown reason") : reason));
+            return;
+        }
+        outageBegins(reason);
+        return;
+    }
+    if (result == MOSQ_ERR_EAI) {
+        // The client only says "lookup error"; ask again for the reason. A name server that
+        // cannot be reached now may answer later.
+        addrinfo hints = {};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo *found = nullptr;
+        const int lookup = ::getaddrinfo(m_url.host.toUtf8().constData(), nullptr, &hints, &found);
+        if (found)
+            ::freeaddrinfo(found);
+        if (lookup != 0 && lookup != EAI_AGAIN) {
+            fail(QStringLiteral("unknown MQTT broker host '%1': %2")
+                     .arg(m_url.host, QString::fromLocal8Bit(::gai_strerror(lookup))));
+            return;
+        }
+        outageBegins(lookup == EAI_AGAIN
+                         ? QString::fromLocal8Bit(::gai_strerror(lookup))
+                         : MqttReason::plain(QString::fromUtf8(mosquitto_strerror(result))));
+        return;
+    }
+    if (result == MOSQ_ERR_INVAL || result == MOSQ_ERR_NOMEM) {
+        fail(QStringLiteral("cannot connect to the MQTT broker %1: %2")
+                 .arg(brokerName(),
+                      MqttReason::plain(QString::fromUtf8(mosquitto_strerror(result)))));
+        return;
+    }
+    outageBegins(MqttReason::plain(QString::fromUtf8(mosquitto_strerror(result))));
+}
+
+void MqttSink::outageBegins(const QString &reason)
+{
+    if (m_outageSince != 0)
+        return;
+    m_outageSince = steadyMs();
+    const QString why = reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason);
+    report(m_everConnected ? QStringLiteral("MQTT broker %1 lost%2; readings wait in the queue "
+                                            "while it is retried")
+                                 .arg(brokerName(), why)
+                           : QStringLiteral("MQTT broker %1 not reachable%2; readings wait in "
+                                            "the queue while it is retried")
+                                 .arg(brokerName(), why));
+}
+
+void MqttSink::fail(const QString &line)
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    m_error = line;
+    stopClient();
+    emit failed();
+}
+
+void MqttSink::stopClient()
+{
+    m_retryTimer.stop();
+    if (m_looping) {
+        mosquitto_disconnect(m_client);
+        mosquitto_loop_stop(m_client, false);
+        m_looping = false;
+    }
+    m_connected = false;
+}
+
+QStringList MqttSink::takeLibraryErrors()
+{
+    std::lock_guard<std::mutex> lock(m_libraryMutex);
+    QStringList errors;
+    errors.swap(m_libraryErrors);
+    return errors;
+}
+
 void MqttSink::onConnect(mosquitto *, void *self, int result)
 {
     auto *sink = static_cast<MqttSink *>(self);
-    if (result != 0)
+    if (result != 0) {
+        sink->m_refusal = result;
+        sink->schedule(&MqttSink::brokerRefused);
         return;
+    }
     sink->m_connectedAt = steadyMs();
     sink->m_connected = true;
     sink->schedule(&MqttSink::brokerReached);
@@ -161,9 +321,26 @@ void MqttSink::onDisconnect(mosquitto *, void *self, int result)
     if (sink->m_qos == 0)
         sink->m_inFlight = 0;
     if (result != 0) {
+        sink->m_disconnectResult = result;
         ++sink->m_lostConnection;
         sink->schedule(&MqttSink::brokerLost);
     }
+}
+
+void MqttSink::onLog(mosquitto *, void *self, int level, const char *text)
+{
+    // Failures of TLS come only this way when the client's thread meets them.
+    if (level != MOSQ_LOG_ERR || !text)
+        return;
+    auto *sink = static_cast<MqttSink *>(self);
+    {
+        std::lock_guard<std::mutex> lock(sink->m_libraryMutex);
+        // Kept short: a client retrying for hours must not collect every attempt's lines.
+        if (sink->m_libraryErrors.size() >= 8)
+            sink->m_libraryErrors.removeFirst();
+        sink->m_libraryErrors.append(QString::fromUtf8(text));
+    }
+    sink->schedule(&MqttSink::libraryFailed);
 }
 
 void MqttSink::onPublish(mosquitto *, void *self, int)
@@ -181,11 +358,17 @@ void MqttSink::schedule(void (MqttSink::*step)())
 
 void MqttSink::brokerReached()
 {
-    if (!m_connected)
+    if (!m_connected || m_failed)
         return;
-    report(m_everConnected
-               ? QStringLiteral("MQTT broker %1:%2 reached again").arg(m_url.host).arg(m_url.port)
-               : QString());
+    takeLibraryErrors();
+    if (m_outageSince != 0) {
+        report(QStringLiteral("MQTT broker %1 reached%2 after %3 s; %4 readings waited in the "
+                              "queue")
+                   .arg(brokerName(), m_everConnected ? QStringLiteral(" again") : QString())
+                   .arg(double(steadyMs() - m_outageSince) / 1000.0, 0, 'f', 1)
+                   .arg(pending()));
+        m_outageSince = 0;
+    }
     m_everConnected = true;
     // Retained, so that a subscriber that comes later still learns the state.
     publish(m_statusTopic, onlineText, true);
@@ -194,11 +377,35 @@ void MqttSink::brokerReached()
 
 void MqttSink::brokerLost()
 {
-    if (m_lostConnection.exchange(0) > 0 && !m_connected)
-        report(QStringLiteral("MQTT broker %1:%2 lost; readings wait in the queue while it "
-                              "is retried")
-                   .arg(m_url.host)
-                   .arg(m_url.port));
+    if (m_lostConnection.exchange(0) > 0 && !m_connected && !m_failed)
+        outageBegins(MqttReason::plain(QString::fromUtf8(mosquitto_strerror(m_disconnectResult))));
+}
+
+void MqttSink::brokerRefused()
+{
+    const int code = m_refusal;
+    const QString reason = MqttReason::plain(QString::fromUtf8(mosquitto_connack_string(code)));
+    if (!MqttReason::refusalIsFinal(code)) {
+        outageBegins(reason);
+        return;
+    }
+    fail(m_url.user.isEmpty()
+             ? QStringLiteral("the MQTT broker %1 refused the connection without a login: %2")
+                   .arg(brokerName(), reason)
+             : QStringLiteral("the MQTT broker %1 refused the login as '%2': %3")
+                   .arg(brokerName(), m_url.user, reason));
+}
+
+void MqttSink::libraryFailed()
+{
+    const QStringList errors = takeLibraryErrors();
+    if (errors.isEmpty() || m_failed || m_connected)
+        return;
+    const QString reason = MqttReason::joined(errors);
+    if (m_url.tls && MqttReason::tlsFailureIsFinal(reason))
+        fail(QStringLiteral("TLS with the MQTT broker %1 failed: %2").arg(brokerName(), reason));
+    else
+        outageBegins(reason);
 }
 
 void MqttSink::report(const QString &line)
@@ -235,6 +442,13 @@ bool MqttSink::write(const Reading &reading)
     // A buffer of its own: the queue keeps it until the broker has the message.
     QByteArray payload;
     ReadingFormat::appendJson(&payload, reading);
+    // The run's members go inside the reading's object, before its closing brace.
+    payload.chop(1);
+    payload += ",\"seq\":";
+    payload += QByteArray::number(++m_sequence);
+    payload += ",\"run_id\":\"";
+    payload += m_runId;
+    payload += "\"}";
     while (!m_waiting.empty() && pending() >= m_queueLimit) {
         m_waiting.pop_front();
         ++m_dropped;
@@ -260,12 +474,15 @@ bool MqttSink::finish()
 {
     if (!m_client)
         return true;
+    // The failure was the reason of the run's end; nothing more reaches that broker.
+    if (m_failed)
+        return false;
     // "offline" goes after the last reading, so a subscriber never sees a reading after it.
     bool offlineSent = false;
     QElapsedTimer stalled;
     stalled.start();
     qint64 last = pending();
-    while ((pending() > 0 || !offlineSent) && stalled.elapsed() < FinishStallMs) {
+    while ((pending() > 0 || !offlineSent) && !m_failed && stalled.elapsed() < FinishStallMs) {
         tryConnect();
         pump();
         if (m_connected && m_waiting.empty() && !offlineSent)
@@ -276,6 +493,8 @@ bool MqttSink::finish()
             stalled.restart();
         }
     }
+    if (m_failed)
+        return false;
     m_retryTimer.stop();
     sync();
     const qint64 left = pending() - (offlineSent && m_inFlight > 0 ? 1 : 0);

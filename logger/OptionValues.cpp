@@ -3,6 +3,7 @@
 #include "OptionValues.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <cmath>
 #include <limits>
 
@@ -76,34 +77,60 @@ bool parseAlarm(const QString &text, Alarm *alarm, QString *reason)
 
 bool parseMqttUrl(const QString &text, MqttUrl *url, QString *reason)
 {
-    // Host: a name or IPv4 address, or an IPv6 address in brackets; no user, query or fragment.
+    // The user part ends at the last '@' before the path; a ':' in it starts a password.
+    static const QRegularExpression userInfo(QStringLiteral("^[A-Za-z]+://([^/]*)@"));
+    if (userInfo.match(text).captured(1).contains(QLatin1Char(':'))) {
+        *reason = QStringLiteral("a password in the broker address would show in the process "
+                                 "list: give it in the environment variable %1 or with "
+                                 "--mqtt-password-file FILE")
+                      .arg(QLatin1String(mqttPasswordVariable));
+        return false;
+    }
+    // Host: a name or IPv4 address, or an IPv6 address in brackets; no query or fragment.
     static const QRegularExpression pattern(
-        QStringLiteral("^mqtt://(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9._-]+)(?::([0-9]{1,5}))?/(.+)$"));
+        QStringLiteral("^(mqtts?)://(?:([^/@:]+)@)?(\\[[0-9A-Fa-f:.]+\\]|[A-Za-z0-9._-]+)"
+                       "(?::([0-9]{1,5}))?/(.+)$"));
     const QRegularExpressionMatch match = pattern.match(text);
     MqttUrl parsed;
     bool ok = match.hasMatch();
     if (ok) {
-        parsed.host = match.captured(1);
+        parsed.tls = match.captured(1) == QLatin1String("mqtts");
+        parsed.port = parsed.tls ? 8883 : 1883;
+        parsed.user = QUrl::fromPercentEncoding(match.captured(2).toUtf8());
+        parsed.host = match.captured(3);
         if (parsed.host.startsWith(QLatin1Char('[')))
             parsed.host = parsed.host.mid(1, parsed.host.size() - 2);
-        if (!match.captured(2).isEmpty())
-            parsed.port = match.captured(2).toInt();
-        parsed.prefix = match.captured(3);
+        if (!match.captured(4).isEmpty())
+            parsed.port = match.captured(4).toInt();
+        parsed.prefix = match.captured(5);
         while (parsed.prefix.endsWith(QLatin1Char('/')))
             parsed.prefix.chop(1);
-        // Wildcards are for subscribers; a topic name never holds them, nor a NUL.
+        // Wildcards are for subscribers; a topic name never holds them, nor a NUL. A user name
+        // is text on one line, within the protocol's limit.
         ok = parsed.port >= 1 && parsed.port <= 65535 && !parsed.prefix.isEmpty() &&
              !parsed.prefix.contains(QLatin1Char('+')) &&
              !parsed.prefix.contains(QLatin1Char('#')) && !parsed.prefix.contains(QChar(0)) &&
-             parsed.prefix.toUtf8().size() < 60000;
+             parsed.prefix.toUtf8().size() < 60000 && validUserName(parsed.user);
     }
     if (!ok) {
-        *reason = QStringLiteral("bad broker address '%1': use mqtt://HOST[:PORT]/PREFIX "
+        *reason = QStringLiteral("bad broker address '%1': use mqtt://HOST[:PORT]/PREFIX or "
+                                 "mqtts://HOST[:PORT]/PREFIX, optionally with USER@ before HOST "
                                  "(a topic prefix without + or #)")
                       .arg(text);
         return false;
     }
     *url = parsed;
+    return true;
+}
+
+bool validUserName(const QString &user)
+{
+    if (user.toUtf8().size() > 65535 || user.contains(QChar::ReplacementCharacter))
+        return false;
+    for (QChar c : user) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
     return true;
 }
 

@@ -48,7 +48,15 @@ bool accepts(int port)
     return connected;
 }
 
+// The broker's own subscriber, beside the user a test logs in as.
+const char *const watcherUser = "watcher";
+const char *const watcherPassword = "watcher-password";
+
 } // namespace
+
+MqttBroker::MqttBroker() : MqttBroker(Options()) {}
+
+MqttBroker::MqttBroker(const Options &options) : m_options(options) {}
 
 MqttBroker::~MqttBroker()
 {
@@ -57,7 +65,81 @@ MqttBroker::~MqttBroker()
 
 QString MqttBroker::url(const QString &prefix) const
 {
-    return QStringLiteral("mqtt://127.0.0.1:%1/%2").arg(m_port).arg(prefix);
+    return QStringLiteral("%1://127.0.0.1:%2/%3")
+        .arg(m_options.tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"))
+        .arg(m_port)
+        .arg(prefix);
+}
+
+MqttAccess MqttBroker::subscriberAccess() const
+{
+    MqttAccess access;
+    if (!m_options.user.isEmpty()) {
+        access.user = watcherUser;
+        access.password = watcherPassword;
+    }
+    if (m_options.tls)
+        access.caFile = file("ca.pem");
+    if (m_options.requireCertificate) {
+        access.certFile = file("client.pem");
+        access.keyFile = file("client.key");
+    }
+    return access;
+}
+
+bool MqttBroker::runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setWorkingDirectory(m_dir.path());
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0) {
+        m_error = QStringLiteral("%1 %2 failed: %3")
+                      .arg(program, arguments.join(QLatin1Char(' ')),
+                           QString::fromLocal8Bit(tool.readAll()).simplified());
+        return false;
+    }
+    return true;
+}
+
+bool MqttBroker::makeCertificates()
+{
+    // Elliptic-curve keys: made in milliseconds, where RSA keys take a noticeable while.
+    const QStringList newKey = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                "-nodes"};
+    auto makeCa = [&](const QString &name, const QString &subject) {
+        return runTool("openssl", QStringList{"req", "-x509"} + newKey +
+                                      QStringList{"-keyout", name + ".key", "-out", name + ".pem",
+                                                  "-days", "2", "-subj", subject});
+    };
+    // A certificate signed by ca.pem, with the extensions in extensions.
+    auto makeSigned = [&](const QString &name, const QString &subject, const QByteArray &extensions,
+                          int serial) {
+        QFile extensionFile(file(name + ".ext"));
+        if (!extensionFile.open(QIODevice::WriteOnly) || extensionFile.write(extensions) < 0) {
+            m_error = extensionFile.errorString();
+            return false;
+        }
+        extensionFile.close();
+        return runTool("openssl", QStringList{"req"} + newKey +
+                                      QStringList{"-keyout", name + ".key", "-out", name + ".csr",
+                                                  "-subj", subject}) &&
+               runTool("openssl", {"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey",
+                                   "ca.key", "-set_serial", QString::number(serial), "-days", "2",
+                                   "-out", name + ".pem", "-extfile", name + ".ext"});
+    };
+    return makeCa("ca", "/CN=dv215340-log test CA") &&
+           makeCa("other-ca", "/CN=dv215340-log untrusted CA") &&
+           makeSigned("server", "/CN=127.0.0.1", "subjectAltName=IP:127.0.0.1\n", 2) &&
+           makeSigned("client", "/CN=dv215340-log", "extendedKeyUsage=clientAuth\n", 3);
+}
+
+bool MqttBroker::makePasswordFile()
+{
+    return runTool("mosquitto_passwd",
+                   {"-c", "-b", "passwords", m_options.user, m_options.password}) &&
+           runTool("mosquitto_passwd", {"-b", "passwords", watcherUser, watcherPassword});
 }
 
 bool MqttBroker::start()
@@ -66,6 +148,11 @@ bool MqttBroker::start()
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
+    const bool firstStart = m_port == 0;
+    if (firstStart && m_options.tls && !makeCertificates())
+        return false;
+    if (firstStart && !m_options.user.isEmpty() && !makePasswordFile())
+        return false;
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (m_port == 0 || attempt > 0)
             m_port = freePort();
@@ -76,20 +163,30 @@ bool MqttBroker::start()
             m_error = config.errorString();
             return false;
         }
-        config.write(QStringLiteral("listener %1 127.0.0.1\n"
-                                    "allow_anonymous true\n"
-                                    "persistence true\n"
-                                    "persistence_location %2/\n"
-                                    "max_queued_messages 0\n"
-                                    "user %3\n")
-                         .arg(m_port)
-                         .arg(m_dir.path(), QString::fromLocal8Bit(user ? user->pw_name : "root"))
-                         .toUtf8());
+        QString text = QStringLiteral("user %1\n"
+                                      "listener %2 127.0.0.1\n"
+                                      "persistence true\n"
+                                      "persistence_location %3/\n"
+                                      "max_queued_messages 0\n")
+                           .arg(QString::fromLocal8Bit(user ? user->pw_name : "root"))
+                           .arg(m_port)
+                           .arg(m_dir.path());
+        if (m_options.user.isEmpty())
+            text += QStringLiteral("allow_anonymous true\n");
+        else
+            text +=
+                QStringLiteral("allow_anonymous false\npassword_file %1\n").arg(file("passwords"));
+        if (m_options.tls)
+            text += QStringLiteral("cafile %1\ncertfile %2\nkeyfile %3\n")
+                        .arg(file("ca.pem"), file("server.pem"), file("server.key"));
+        if (m_options.requireCertificate)
+            text += QStringLiteral("require_certificate true\n");
+        config.write(text.toUtf8());
         config.close();
         m_process.setProgram(QStringLiteral("mosquitto"));
         m_process.setArguments({QStringLiteral("-c"), config.fileName()});
         m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(file("mosquitto.log"), QIODevice::Append);
         m_process.start();
         if (!m_process.waitForStarted(5000)) {
             m_error = m_process.errorString();
@@ -132,7 +229,8 @@ struct MqttSubscriber::State
     QList<Message> messages;
 };
 
-MqttSubscriber::MqttSubscriber(int port, const QByteArray &topicFilter, const QByteArray &clientId)
+MqttSubscriber::MqttSubscriber(int port, const QByteArray &topicFilter, const QByteArray &clientId,
+                               const MqttAccess &access)
     : m_state(new State)
 {
     mosquitto_lib_init();
@@ -140,6 +238,17 @@ MqttSubscriber::MqttSubscriber(int port, const QByteArray &topicFilter, const QB
     m_state->client = mosquitto_new(clientId.isEmpty() ? nullptr : clientId.constData(),
                                     clientId.isEmpty(), m_state);
     mosquitto_reconnect_delay_set(m_state->client, 1, 1, false);
+    if (!access.user.isEmpty())
+        mosquitto_username_pw_set(m_state->client, access.user.constData(),
+                                  access.password.constData());
+    if (!access.caFile.isEmpty()) {
+        const QByteArray caFile = QFile::encodeName(access.caFile);
+        const QByteArray certFile = QFile::encodeName(access.certFile);
+        const QByteArray keyFile = QFile::encodeName(access.keyFile);
+        mosquitto_tls_set(m_state->client, caFile.constData(), nullptr,
+                          certFile.isEmpty() ? nullptr : certFile.constData(),
+                          keyFile.isEmpty() ? nullptr : keyFile.constData(), nullptr);
+    }
     mosquitto_connect_callback_set(m_state->client, [](mosquitto *client, void *self, int rc) {
         auto *state = static_cast<State *>(self);
         if (rc == 0)

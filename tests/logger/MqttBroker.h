@@ -5,10 +5,32 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+// How a client proves who it is and whom it trusts; empty fields are not used.
+struct MqttAccess
+{
+    QByteArray user;
+    QByteArray password;
+    QString caFile; // set: TLS
+    QString certFile;
+    QString keyFile;
+};
+
 class MqttBroker
 {
 public:
-    MqttBroker() = default;
+    struct Options
+    {
+        // Set: only this user, and the broker's own subscriber, may log in.
+        QString user;
+        QString password;
+        // TLS with a certificate for IP 127.0.0.1, signed by a CA made for this broker.
+        bool tls = false;
+        // TLS clients must show a certificate signed by that CA.
+        bool requireCertificate = false;
+    };
+
+    MqttBroker();
+    explicit MqttBroker(const Options &options);
     ~MqttBroker();
     MqttBroker(const MqttBroker &) = delete;
     MqttBroker &operator=(const MqttBroker &) = delete;
@@ -17,10 +39,21 @@ public:
     bool start();
     void stop();
     int port() const { return m_port; }
+    // mqtt:// or mqtts://127.0.0.1:PORT/PREFIX
     QString url(const QString &prefix) const;
     QString error() const { return m_error; }
+    // With TLS, made at the first start in the broker's folder: "ca.pem" (the broker's CA),
+    // "client.pem" and "client.key" (signed by it) and "other-ca.pem" (a CA nobody uses).
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+    // What a test's subscriber needs to get in.
+    MqttAccess subscriberAccess() const;
 
 private:
+    bool makeCertificates();
+    bool makePasswordFile();
+    bool runTool(const QString &program, const QStringList &arguments);
+
+    Options m_options;
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
@@ -39,7 +72,8 @@ public:
     };
 
     // A persistent session (clientId not empty) keeps what arrives while it is away.
-    MqttSubscriber(int port, const QByteArray &topicFilter, const QByteArray &clientId = {});
+    MqttSubscriber(int port, const QByteArray &topicFilter, const QByteArray &clientId = {},
+                   const MqttAccess &access = {});
     ~MqttSubscriber();
     MqttSubscriber(const MqttSubscriber &) = delete;
     MqttSubscriber &operator=(const MqttSubscriber &) = delete;

@@ -3,7 +3,11 @@
 #include "LoggerApp.h"
 #include "MqttBroker.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
+#include <QUuid>
 #include <QtTest>
 #include <csignal>
 
@@ -34,6 +38,110 @@ QList<QByteArray> withoutRepeats(const QList<QByteArray> &payloads)
     return unique;
 }
 
+// A reading's own members, without those that name the run or number the message.
+QJsonObject readingMembers(const QByteArray &json)
+{
+    QJsonObject object = QJsonDocument::fromJson(json).object();
+    for (const char *name : {"seq", "run_id", "device"})
+        object.remove(QLatin1String(name));
+    return object;
+}
+
+// Empty when the messages, their repeats dropped by sequence number as a subscriber would,
+// are the written readings in order, numbered from 1, all of one run.
+QString deliveryProblem(const QList<QByteArray> &payloads, const QList<QByteArray> &written)
+{
+    QList<QJsonObject> messages;
+    QSet<qint64> seen;
+    QString runId;
+    for (const QByteArray &payload : payloads) {
+        const QJsonObject message = QJsonDocument::fromJson(payload).object();
+        const qint64 seq = qint64(message.value(QLatin1String("seq")).toDouble());
+        if (seq < 1)
+            return QStringLiteral("no sequence number in %1").arg(QString::fromUtf8(payload));
+        if (runId.isEmpty())
+            runId = message.value(QLatin1String("run_id")).toString();
+        if (message.value(QLatin1String("run_id")).toString() != runId ||
+            QUuid::fromString(runId).isNull())
+            return QStringLiteral("run id '%1' in %2").arg(runId, QString::fromUtf8(payload));
+        if (!seen.contains(seq)) {
+            seen.insert(seq);
+            messages.append(message);
+        }
+    }
+    if (messages.size() != written.size())
+        return QStringLiteral("%1 distinct messages for %2 readings")
+            .arg(messages.size())
+            .arg(written.size());
+    for (int i = 0; i < messages.size(); ++i) {
+        if (qint64(messages.at(i).value(QLatin1String("seq")).toDouble()) != i + 1)
+            return QStringLiteral("message %1 has seq %2")
+                .arg(i + 1)
+                .arg(messages.at(i).value(QLatin1String("seq")).toDouble());
+        const QJsonObject line = QJsonDocument::fromJson(written.at(i)).object();
+        if (line.contains(QLatin1String("run_id")) &&
+            line.value(QLatin1String("run_id")).toString() != runId)
+            return QStringLiteral("the file names run %1, the broker %2")
+                .arg(line.value(QLatin1String("run_id")).toString(), runId);
+        QJsonObject reading = messages.at(i);
+        for (const char *name : {"seq", "run_id", "device"})
+            reading.remove(QLatin1String(name));
+        if (reading != readingMembers(written.at(i)))
+            return QStringLiteral("message %1 is %2, the file has %3")
+                .arg(i + 1)
+                .arg(
+                    QString::fromUtf8(QJsonDocument(messages.at(i)).toJson(QJsonDocument::Compact)),
+                    QString::fromUtf8(written.at(i)));
+    }
+    return {};
+}
+
+QList<QByteArray> errorLines(const QByteArray &err)
+{
+    QList<QByteArray> lines = err.trimmed().split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+int linesContaining(const QByteArray &err, const QByteArray &text)
+{
+    int found = 0;
+    for (const QByteArray &line : errorLines(err))
+        found += line.contains(text) ? 1 : 0;
+    return found;
+}
+
+// Every reading of a run of the fast virtual meter reaches a subscriber of the broker.
+void checkLoggedRun(const MqttBroker &broker, LoggerApp *app, const QStringList &arguments)
+{
+    const QByteArray topic = "lab/virtual-meter-simulation/reading";
+    MqttSubscriber subscriber(broker.port(), topic, {}, broker.subscriberAccess());
+    QVERIFY(subscriber.waitSubscribed(10000));
+    const int count = 500;
+    app->environment().insert("DV215340_SIMULATION", "fast");
+    const LoggerApp::Result result =
+        app->run(QStringList{"--count", QString::number(count), "--format", "jsonl", "-o",
+                             "out.jsonl", "--quiet"} +
+                 arguments);
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    const QList<QByteArray> written = jsonLines(app->path("out.jsonl"));
+    QCOMPARE(written.size(), count);
+    QVERIFY(subscriber.waitFor(topic, count, 20000));
+    const QString problem = deliveryProblem(subscriber.payloads(topic), written);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// A run without an end that must end by itself, at once, with exit code 2 and one line.
+void checkRefusedRun(LoggerApp *app, const QStringList &arguments, const QByteArray &reason)
+{
+    app->environment().insert("DV215340_SIMULATION", "1");
+    const LoggerApp::Result result = app->run(QStringList{"-o", "out.csv", "--quiet"} + arguments);
+    QVERIFY2(result.finished, "the run went on after the refusal");
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(errorLines(result.err).size() == 1, result.err.constData());
+    QVERIFY2(result.err.contains(reason), result.err.constData());
+}
+
 } // namespace
 
 class tst_LoggerMqtt : public QObject
@@ -45,6 +153,10 @@ private slots:
     void brokerAwayTwoSeconds();
     void lastWillWhenKilled();
     void oldestDroppedBeyondQueue();
+    void login_data();
+    void login();
+    void tls_data();
+    void tls();
 };
 
 void tst_LoggerMqtt::everyReadingInOrder()
@@ -65,7 +177,10 @@ void tst_LoggerMqtt::everyReadingInOrder()
     const QList<QByteArray> written = jsonLines(app.path("out.jsonl"));
     QCOMPARE(written.size(), count);
     QVERIFY(subscriber.waitFor(readingTopic, count, 20000));
-    QCOMPARE(subscriber.payloads(readingTopic), written);
+    // Without an outage nothing is repeated: the messages are exactly the readings, in order.
+    QCOMPARE(subscriber.payloads(readingTopic).size(), count);
+    const QString problem = deliveryProblem(subscriber.payloads(readingTopic), written);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(subscriber.waitForLast(statusTopic, "offline", 10000));
     QCOMPARE(subscriber.payloads(statusTopic).first(), QByteArray("online"));
 }
@@ -97,13 +212,18 @@ void tst_LoggerMqtt::brokerAwayTwoSeconds()
     QVERIFY(logger.waitForFinished(60000));
     const QByteArray err = logger.readAllStandardError();
     QVERIFY2(logger.exitCode() == 0, err.constData());
-    QVERIFY2(err.contains("lost") && err.contains("reached again"), err.constData());
+    // The outage is told once as it begins and once as it ends, not for every retry.
+    QVERIFY2(linesContaining(err, "lost") == 1, err.constData());
+    QVERIFY2(linesContaining(err, "reached again") == 1, err.constData());
+    QVERIFY2(linesContaining(err, "readings waited") == 1, err.constData());
     QVERIFY(!err.contains("dropped"));
 
     const QList<QByteArray> written = jsonLines(app.path("out.jsonl"));
     QCOMPARE(written.size(), count);
     QVERIFY(subscriber.waitFor(readingTopic, written.size(), 30000));
-    QCOMPARE(withoutRepeats(subscriber.payloads(readingTopic)), written);
+    // The sequence numbers alone show that nothing is missing, and drop the repeats.
+    const QString problem = deliveryProblem(subscriber.payloads(readingTopic), written);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void tst_LoggerMqtt::lastWillWhenKilled()
@@ -162,7 +282,131 @@ void tst_LoggerMqtt::oldestDroppedBeyondQueue()
     QVERIFY2(err.contains("250 oldest readings dropped"), err.constData());
     const QList<QByteArray> written = jsonLines(app.path("out.jsonl"));
     QVERIFY(subscriber.waitFor(topic, 50, 20000));
-    QCOMPARE(withoutRepeats(subscriber.payloads(topic)), written.mid(250));
+    QList<QByteArray> kept;
+    for (const QByteArray &payload : withoutRepeats(subscriber.payloads(topic)))
+        kept.append(QJsonDocument(readingMembers(payload)).toJson(QJsonDocument::Compact));
+    QList<QByteArray> expected;
+    for (const QByteArray &line : written.mid(250))
+        expected.append(QJsonDocument(readingMembers(line)).toJson(QJsonDocument::Compact));
+    QCOMPARE(kept, expected);
+    // The dropped ones leave a gap in the numbers: the kept ones are 251 to 300.
+    QCOMPARE(QJsonDocument::fromJson(withoutRepeats(subscriber.payloads(topic)).first())
+                 .object()
+                 .value("seq")
+                 .toInt(),
+             251);
+}
+
+void tst_LoggerMqtt::login_data()
+{
+    QTest::addColumn<QString>("user");        // in the address when it holds an @
+    QTest::addColumn<QString>("password");    // empty: none
+    QTest::addColumn<bool>("passwordInFile"); // or in the environment
+    QTest::addColumn<QByteArray>("reason");   // empty: every reading arrives
+    QTest::newRow("right, environment") << "alice"
+                                        << "s3cret pass" << false << QByteArray();
+    QTest::newRow("right, file") << "alice"
+                                 << "s3cret pass" << true << QByteArray();
+    QTest::newRow("user in the address") << "alice@"
+                                         << "s3cret pass" << false << QByteArray();
+    QTest::newRow("wrong password")
+        << "alice"
+        << "guess" << true << QByteArray("refused the login as 'alice': not authorised");
+    QTest::newRow("unknown user") << "mallory"
+                                  << "s3cret pass" << false
+                                  << QByteArray("refused the login as 'mallory': not authorised");
+    QTest::newRow("no login") << ""
+                              << "" << false
+                              << QByteArray("refused the connection without a login: not "
+                                            "authorised");
+}
+
+void tst_LoggerMqtt::login()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, passwordInFile);
+    QFETCH(QByteArray, reason);
+    MqttBroker::Options options;
+    options.user = QStringLiteral("alice");
+    options.password = QStringLiteral("s3cret pass");
+    MqttBroker broker(options);
+    QVERIFY2(broker.start(), qPrintable(broker.error()));
+
+    LoggerApp app(QStringLiteral(METER_PLUGIN));
+    QVERIFY(app.isValid());
+    QString url = broker.url("lab");
+    QStringList arguments;
+    if (user.endsWith('@'))
+        url.replace("://", "://" + user);
+    else if (!user.isEmpty())
+        arguments << "--mqtt-user" << user;
+    arguments << "--mqtt" << url;
+    app.environment().remove("DV215340_MQTT_PASSWORD");
+    if (passwordInFile) {
+        QFile file(app.path("password"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(password.toUtf8() + '\n');
+        file.close();
+        arguments << "--mqtt-password-file" << file.fileName();
+    } else if (!password.isEmpty()) {
+        app.environment().insert("DV215340_MQTT_PASSWORD", password);
+    }
+    if (reason.isEmpty())
+        checkLoggedRun(broker, &app, arguments);
+    else
+        checkRefusedRun(&app, arguments, reason);
+}
+
+void tst_LoggerMqtt::tls_data()
+{
+    QTest::addColumn<QString>("caFile"); // in the broker's folder; empty: the system's
+    QTest::addColumn<bool>("systemTrustsCa");
+    QTest::addColumn<bool>("requireCertificate");
+    QTest::addColumn<bool>("giveCertificate");
+    QTest::addColumn<QByteArray>("reason"); // empty: every reading arrives
+    QTest::newRow("own CA") << "ca.pem" << false << false << false << QByteArray();
+    // OpenSSL's SSL_CERT_FILE stands for a system store that holds the test's CA.
+    QTest::newRow("system store") << "" << true << false << false << QByteArray();
+    QTest::newRow("client certificate") << "ca.pem" << false << true << true << QByteArray();
+    QTest::newRow("wrong CA") << "other-ca.pem" << false << false << false
+                              << QByteArray("certificate verify failed");
+    QTest::newRow("system store without the CA")
+        << "" << false << false << false << QByteArray("certificate verify failed");
+    QTest::newRow("no client certificate")
+        << "ca.pem" << false << true << false << QByteArray("certificate required");
+}
+
+void tst_LoggerMqtt::tls()
+{
+    QFETCH(QString, caFile);
+    QFETCH(bool, systemTrustsCa);
+    QFETCH(bool, requireCertificate);
+    QFETCH(bool, giveCertificate);
+    QFETCH(QByteArray, reason);
+    MqttBroker::Options options;
+    options.tls = true;
+    options.requireCertificate = requireCertificate;
+    MqttBroker broker(options);
+    QVERIFY2(broker.start(), qPrintable(broker.error()));
+    QVERIFY(broker.url("lab").startsWith("mqtts://"));
+
+    LoggerApp app(QStringLiteral(METER_PLUGIN));
+    QVERIFY(app.isValid());
+    app.environment().remove("SSL_CERT_FILE");
+    app.environment().remove("SSL_CERT_DIR");
+    if (systemTrustsCa)
+        app.environment().insert("SSL_CERT_FILE", broker.file("ca.pem"));
+    QStringList arguments = {"--mqtt", broker.url("lab")};
+    if (!caFile.isEmpty())
+        arguments << "--mqtt-cafile" << broker.file(caFile);
+    if (giveCertificate)
+        arguments << "--mqtt-cert" << broker.file("client.pem") << "--mqtt-key"
+                  << broker.file("client.key");
+    if (reason.isEmpty())
+        checkLoggedRun(broker, &app, arguments);
+    else
+        checkRefusedRun(&app, arguments, reason);
 }
 
 QTEST_GUILESS_MAIN(tst_LoggerMqtt)
