@@ -112,9 +112,9 @@ void tst_LoggerParts::mqttUrl_data()
                                   << "" << 0 << "";
     QTest::newRow("wildcard") << "mqtt://host/a/+/b"
                               << "" << 0 << "";
-    QTest::newRow("user") << "mqtt://me@host/x"
-                          << "" << 0 << "";
-    QTest::newRow("other scheme") << "mqtts://host/x"
+    QTest::newRow("empty user") << "mqtt://@host/x"
+                                << "" << 0 << "";
+    QTest::newRow("other scheme") << "http://host/x"
                                   << "" << 0 << "";
 }
 
