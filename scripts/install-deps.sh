@@ -13,7 +13,7 @@ packages=(
     python3-xlrd python3-xlwt libfreexl-dev
     qttranslations5-l10n
     libsqlite3-dev sqlite3
-    libmosquitto-dev mosquitto mosquitto-clients
+    libmosquitto-dev mosquitto mosquitto-clients openssl
     dpkg-dev fakeroot lintian desktop-file-utils appstream file
     imagemagick
     librsvg2-bin python3-pyatspi at-spi2-core dbus-daemon x11-utils xdotool

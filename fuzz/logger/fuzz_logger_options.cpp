@@ -33,7 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         accepted = OptionValues::parseMqttUrl(text, &url, &reason);
         if (accepted &&
             (url.port < 1 || url.port > 65535 || url.host.isEmpty() || url.prefix.isEmpty() ||
-             url.prefix.contains(QLatin1Char('#')) || url.prefix.contains(QLatin1Char('+'))))
+             url.prefix.contains(QLatin1Char('#')) || url.prefix.contains(QLatin1Char('+')) ||
+             !OptionValues::validUserName(url.user) ||
+             url.tls != text.startsWith(QLatin1String("mqtts://"))))
+            std::abort();
+        // A refusal that repeats the address must not repeat a password in it.
+        const int scheme = text.indexOf(QLatin1String("://"));
+        const QString authority = scheme < 0 ? QString() : text.mid(scheme + 3).section('/', 0, 0);
+        const int at = authority.lastIndexOf(QLatin1Char('@'));
+        if (!accepted && at > 0 && authority.left(at).contains(QLatin1Char(':')) &&
+            reason.contains(text))
             std::abort();
         break;
     }
