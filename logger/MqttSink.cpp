@@ -377,8 +377,13 @@ void MqttSink::brokerReached()
 
 void MqttSink::brokerLost()
 {
-    if (m_lostConnection.exchange(0) > 0 && !m_connected && !m_failed)
-        outageBegins(MqttReason::plain(QString::fromUtf8(mosquitto_strerror(m_disconnectResult))));
+    if (m_lostConnection.exchange(0) == 0 || m_connected || m_failed)
+        return;
+    // "Lost" says it all for the common case; other causes are named.
+    const int result = m_disconnectResult;
+    outageBegins(result == MOSQ_ERR_CONN_LOST
+                     ? QString()
+                     : MqttReason::plain(QString::fromUtf8(mosquitto_strerror(result))));
 }
 
 void MqttSink::brokerRefused()

@@ -78,7 +78,7 @@ bool parseAlarm(const QString &text, Alarm *alarm, QString *reason)
 bool parseMqttUrl(const QString &text, MqttUrl *url, QString *reason)
 {
     // The user part ends at the last '@' before the path; a ':' in it starts a password.
-    static const QRegularExpression userInfo(QStringLiteral("^[A-Za-z]+://([^/]*)@"));
+    static const QRegularExpression userInfo(QStringLiteral("^[^/]*://([^/]*)@"));
     if (userInfo.match(text).captured(1).contains(QLatin1Char(':'))) {
         *reason = QStringLiteral("a password in the broker address would show in the process "
                                  "list: give it in the environment variable %1 or with "
@@ -113,10 +113,13 @@ bool parseMqttUrl(const QString &text, MqttUrl *url, QString *reason)
              parsed.prefix.toUtf8().size() < 60000 && validUserName(parsed.user);
     }
     if (!ok) {
-        *reason = QStringLiteral("bad broker address '%1': use mqtt://HOST[:PORT]/PREFIX or "
+        // An address with a user part is not repeated: it may hold a password in a form
+        // not recognised above.
+        *reason = QStringLiteral("bad broker address%1: use mqtt://HOST[:PORT]/PREFIX or "
                                  "mqtts://HOST[:PORT]/PREFIX, optionally with USER@ before HOST "
                                  "(a topic prefix without + or #)")
-                      .arg(text);
+                      .arg(text.contains(QLatin1Char('@')) ? QString()
+                                                           : QStringLiteral(" '%1'").arg(text));
         return false;
     }
     *url = parsed;

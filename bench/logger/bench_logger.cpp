@@ -9,6 +9,7 @@
 #include "MqttSink.h"
 #include "Reading.h"
 #include "ReadingStats.h"
+#include "RunInfo.h"
 #include "SqliteSink.h"
 #include "TextFileSink.h"
 
@@ -123,6 +124,9 @@ int main(int argc, char *argv[])
         url.prefix = QStringLiteral("bench");
         const qint64 count = 200000;
         MqttSink mqtt(url, QStringLiteral("Virtual meter (simulation)"), 1, int(count));
+        // Messages as the program sends them: numbered and naming their run.
+        mqtt.setRun(RunInfo::begin(QStringLiteral("bench_logger"), QString(), QString(),
+                                   QStringLiteral("Virtual meter (simulation)"), true));
         if (!mqtt.open())
             return 1;
         // Timed once connected, so the connection set-up is left out.

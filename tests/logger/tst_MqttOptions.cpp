@@ -49,6 +49,9 @@ void tst_MqttOptions::url_data()
         << "" << 0 << "x";
     QTest::newRow("at sign in the prefix") << "mqtt://broker.lab/x@y" << true << false << ""
                                            << "broker.lab" << 1883 << "x@y";
+    QTest::newRow("password after a bad scheme")
+        << "\u00e9tt://alice:hunter2@broker.lab/x" << false << false << ""
+        << "" << 0 << "x";
     QTest::newRow("scheme in capitals") << "MQTTS://broker.lab/x" << false << false << ""
                                         << "" << 0 << "x";
 }
@@ -61,7 +64,8 @@ void tst_MqttOptions::url()
     QString reason;
     QCOMPARE(OptionValues::parseMqttUrl(text, &url, &reason), valid);
     if (!valid) {
-        QVERIFY(reason.contains(text));
+        // Repeated for the user to see, unless a user part might hide a password in it.
+        QCOMPARE(reason.contains(text), !text.contains('@'));
         return;
     }
     QTEST(url.tls, "tls");
