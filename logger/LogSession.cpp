@@ -336,6 +336,9 @@ void LogSession::finish(int exitCode)
         m_plugins.dmm->close();
     }
     m_finished = true;
+    // Readings the plug-in sent before it closed are the receiver's to free, also when the run
+    // ends without waiting for them.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     m_status.clear();
     int code = exitCode;
     for (const auto &sink : m_sinks) {

@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <chrono>
 #include <mosquitto.h>
 #include <netdb.h>
@@ -197,6 +198,7 @@ void MqttSink::tryConnect()
         return;
     const int connecting = mosquitto_connect_async(m_client, m_url.host.toUtf8().constData(),
                                                    m_url.port, KeepAliveSeconds);
+    const int error = errno;
     if (connecting == MOSQ_ERR_SUCCESS) {
         // From here on the client's own thread reconnects, with its own back-off.
         m_retryTimer.stop();
@@ -205,7 +207,7 @@ void MqttSink::tryConnect()
             fail(QStringLiteral("cannot start the MQTT client"));
         return;
     }
-    connectFailed(connecting);
+    connectFailed(connecting, error);
     if (m_failed)
         return;
     // The client retries only a connection it once had: a broker that is not there yet is
@@ -215,10 +217,16 @@ void MqttSink::tryConnect()
     m_retryTimer.start();
 }
 
-void MqttSink::connectFailed(int result)
+void MqttSink::connectFailed(int result, int error)
 {
     const QStringList libraryErrors = takeLibraryErrors();
-    if (result == MOSQ_ERR_TLS) {
+    // TLS failures that OpenSSL had no words for come as EPROTO.
+    const bool silentTls = m_url.tls && result == MOSQ_ERR_ERRNO && error == EPROTO;
+    if (silentTls && libraryErrors.isEmpty()) {
+        tlsClosedEarly();
+        return;
+    }
+    if (result == MOSQ_ERR_TLS || silentTls) {
         const QString reason = MqttReason::joined(libraryErrors);
         if (MqttReason::tlsFailureIsFinal(reason)) {
             fail(QStringLiteral("TLS with the MQTT broker %1 failed: %2")
@@ -255,6 +263,15 @@ void MqttSink::connectFailed(int result)
         return;
     }
     outageBegins(MqttReason::plain(QString::fromUtf8(mosquitto_strerror(result))));
+}
+
+void MqttSink::tlsClosedEarly()
+{
+    // With TLS 1.3 a broker checks the client's certificate after the client has finished
+    // its handshake; its refusal may close the connection before the client reads why.
+    fail(QStringLiteral("TLS with the MQTT broker %1 failed: the broker closed the connection "
+                        "before the login (a client certificate missing or not accepted)")
+             .arg(brokerName()));
 }
 
 void MqttSink::outageBegins(const QString &reason)
@@ -316,7 +333,8 @@ void MqttSink::onConnect(mosquitto *, void *self, int result)
 void MqttSink::onDisconnect(mosquitto *, void *self, int result)
 {
     auto *sink = static_cast<MqttSink *>(self);
-    sink->m_connected = false;
+    sink->m_disconnectErrno = result == MOSQ_ERR_ERRNO ? errno : 0;
+    sink->m_lostBeforeLogin = !sink->m_connected.exchange(false);
     // Messages of QoS 0 in the client are gone with the connection.
     if (sink->m_qos == 0)
         sink->m_inFlight = 0;
@@ -379,6 +397,10 @@ void MqttSink::brokerLost()
 {
     if (m_lostConnection.exchange(0) == 0 || m_connected || m_failed)
         return;
+    if (m_url.tls && m_lostBeforeLogin && m_disconnectErrno == EPROTO) {
+        tlsClosedEarly();
+        return;
+    }
     // "Lost" says it all for the common case; other causes are named.
     const int result = m_disconnectResult;
     outageBegins(result == MOSQ_ERR_CONN_LOST

@@ -76,7 +76,9 @@ private:
     void brokerRefused();
     void libraryFailed();
     // A failure at connecting that no retry mends ends the sink; others are an outage.
-    void connectFailed(int result);
+    void connectFailed(int result, int error);
+    // The broker closed a TLS connection before it answered the login: it rejects this client.
+    void tlsClosedEarly();
     void outageBegins(const QString &reason);
     void fail(const QString &line);
     void stopClient();
@@ -112,6 +114,8 @@ private:
     std::atomic<int> m_inFlight{0};
     std::atomic<int> m_lostConnection{0};
     std::atomic<int> m_disconnectResult{0};
+    std::atomic<int> m_disconnectErrno{0};
+    std::atomic<bool> m_lostBeforeLogin{false};
     std::atomic<int> m_refusal{0}; // the broker's CONNACK code
     std::mutex m_libraryMutex;
     QStringList m_libraryErrors; // under m_libraryMutex

@@ -137,7 +137,7 @@ void checkRefusedRun(LoggerApp *app, const QStringList &arguments, const QByteAr
     app->environment().insert("DV215340_SIMULATION", "1");
     const LoggerApp::Result result = app->run(QStringList{"-o", "out.csv", "--quiet"} + arguments);
     QVERIFY2(result.finished, "the run went on after the refusal");
-    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.exitCode == 2, result.err.constData());
     QVERIFY2(errorLines(result.err).size() == 1, result.err.constData());
     QVERIFY2(result.err.contains(reason), result.err.constData());
 }
@@ -374,7 +374,7 @@ void tst_LoggerMqtt::tls_data()
     QTest::newRow("system store without the CA")
         << "" << false << false << false << QByteArray("certificate verify failed");
     QTest::newRow("no client certificate")
-        << "ca.pem" << false << true << false << QByteArray("certificate required");
+        << "ca.pem" << false << true << false << QByteArray("certificate");
 }
 
 void tst_LoggerMqtt::tls()
