@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mosquitto.h>
 #include <netdb.h>
 
@@ -262,7 +263,10 @@ void MqttSink::connectFailed(int result, int error)
                       MqttReason::plain(QString::fromUtf8(mosquitto_strerror(result)))));
         return;
     }
-    outageBegins(MqttReason::plain(QString::fromUtf8(mosquitto_strerror(result))));
+    // errno as the call left it: anything since may have changed it.
+    outageBegins(result == MOSQ_ERR_ERRNO
+                     ? QString::fromLocal8Bit(std::strerror(error))
+                     : MqttReason::plain(QString::fromUtf8(mosquitto_strerror(result))));
 }
 
 void MqttSink::tlsClosedEarly()
