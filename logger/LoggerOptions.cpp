@@ -96,9 +96,11 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     const QCommandLineOption sqlite(QStringLiteral("sqlite"),
                                     QStringLiteral("Also log into the SQLite database FILE."),
                                     QStringLiteral("FILE"));
-    const QCommandLineOption mqtt(QStringLiteral("mqtt"),
-                                  QStringLiteral("Also publish to mqtt://HOST[:PORT]/PREFIX."),
-                                  QStringLiteral("URL"));
+    const QCommandLineOption mqtt(
+        QStringLiteral("mqtt"),
+        QStringLiteral("Also publish to mqtt://[USER@]HOST[:PORT]/PREFIX, "
+                       "or mqtts:// for TLS."),
+        QStringLiteral("URL"));
     const QCommandLineOption mqttUser(QStringLiteral("mqtt-user"),
                                       QStringLiteral("Log in to the broker as NAME."),
                                       QStringLiteral("NAME"));
