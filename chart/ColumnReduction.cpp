@@ -205,7 +205,7 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
         int index;
         int row;
     };
-    Kept kept[8];
+    Kept kept[9];
     int n = 0;
     auto keep = [&](int index, int knownRow) { kept[n++] = {index, knownRow}; };
     auto keepRead = [&](int index) { keep(index, row(m_values.at(index))); };
@@ -282,6 +282,17 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
             }
             keepRead(second);
             keepRead(beforeLastChange);
+            if (lastColumn && beforeLastChange > first) {
+                const int beforeLastRow = row(m_values.at(beforeLastChange));
+                const int arrival = m_values.findLast(
+                    first, beforeLastChange - 1,
+                    [&](double lo, double hi) {
+                        return row(lo) != beforeLastRow || row(hi) != beforeLastRow;
+                    },
+                    [&](double v) { return row(v) != beforeLastRow; });
+                if (arrival >= 0)
+                    keepRead(arrival);
+            }
             keep(top, topRow);
             if (bottom >= 0)
                 keep(bottom, bottomRow);
@@ -292,12 +303,12 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
         }
     }
 
-    // At most eight: an insertion sort.
+    // At most nine: an insertion sort.
     for (int i = 1; i < n; ++i) {
         for (int j = i; j > 0 && kept[j].index < kept[j - 1].index; --j)
             std::swap(kept[j], kept[j - 1]);
     }
-    int rows[8];
+    int rows[9];
     int rowCount = 0;
     for (int i = 0; i < n; ++i) {
         if (i > 0 && kept[i].index == kept[i - 1].index)

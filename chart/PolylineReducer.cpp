@@ -23,6 +23,7 @@ void PolylineReducer::append(int x, int y)
         m_secondY = y;
     m_beforeLastY = m_lastY;
     if (y != m_lastY) {
+        m_arrival = m_changed ? m_beforeLastChange : Vertex{-1, 0};
         m_beforeLastChange = {at - 1, m_lastY};
         if (!m_changed) {
             m_changed = true;
@@ -52,13 +53,15 @@ void PolylineReducer::flushColumn(bool lastColumn)
     if (m_count == 0)
         return;
 
-    Vertex kept[8];
+    Vertex kept[9];
     int n = 0;
     kept[n++] = {0, m_firstY};
     if (m_vertices.isEmpty() && m_count > 1)
         kept[n++] = {1, m_secondY};
     if (lastColumn && m_count > 1)
         kept[n++] = {m_count - 2, m_beforeLastY};
+    if (lastColumn && m_changed && m_arrival.at >= 0)
+        kept[n++] = m_arrival;
     if (m_changed) {
         kept[n++] = m_second;
         kept[n++] = m_beforeLastChange;

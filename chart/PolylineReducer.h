@@ -41,6 +41,7 @@ private:
     bool m_changed = false; // the column has left its first row
     Vertex m_second{0, 0};  // first vertex on another row than the first
     Vertex m_beforeLastChange{0, 0};
+    Vertex m_arrival{-1, 0};
     Vertex m_min{0, 0};
     Vertex m_max{0, 0};
     bool m_maxAfterChange = false;
