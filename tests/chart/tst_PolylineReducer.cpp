@@ -144,6 +144,11 @@ void TestPolylineReducer::randomPolylinesDrawTheSamePixels()
             every << vertices;
             streamed << reducer.take();
             queried << mapping.run(0, c.values.size() - 1);
+            // Both keep the vertices one rule names.
+            QVERIFY2(streamed.last() == queried.last(),
+                     qPrintable(QStringLiteral("%1: %2 streamed, %3 queried")
+                                    .arg(describe(vertices), describe(streamed.last()),
+                                         describe(queried.last()))));
         }
         QImage images[3] = {blankImage(), blankImage(), blankImage()};
         const QVector<QPolygon> *polylines[3] = {&every, &streamed, &queried};
