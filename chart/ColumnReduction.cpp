@@ -1,85 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Maps points to pixels and builds reduced polylines from range queries instead of scans.
 #include "ColumnReduction.h"
+#include "ColumnVertices.h"
 
 #include <QPair>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 // Beyond this many points passed on or taken over, a fresh range query is cheaper.
 constexpr int incrementalLimit = 64;
-
-int direction(int from, int to)
-{
-    return to > from ? 1 : -1;
-}
-
-// What an aliased 1-pixel polyline draws in a pixel column between two others depends only on:
-// the rows between the column's top and bottom (always drawn), its bottom row (drawn where the
-// line turns there or ends there, not where it only starts there), the first row and the
-// direction it is left in, and the last row and the direction it is reached from (these two
-// decide the pixels and the rasterizer's state at the joins with the neighbouring columns).
-// A vertical zigzag with the same first and last rows and directions and the same extremes
-// draws the same pixels, often with fewer vertices than the points that found them.
-// rows holds the column's kept vertices in order, consecutive ones distinct; it is replaced
-// by the shortest such zigzag, or left as it is when none is shorter.
-void shortenColumnPath(int *rows, int *n)
-{
-    if (*n < 4)
-        return;
-    const int count = *n;
-    const int first = rows[0];
-    const int last = rows[count - 1];
-    const int firstDirection = direction(first, rows[1]);
-    const int lastDirection = direction(rows[count - 2], last);
-    const int top = *std::min_element(rows, rows + count);
-    const int bottom = *std::max_element(rows, rows + count);
-    const bool bottomAfterFirst = std::find(rows + 1, rows + count, bottom) != rows + count;
-
-    auto walk = [](const int *path, int size) {
-        int length = 0;
-        for (int i = 1; i < size; ++i)
-            length += std::abs(path[i] - path[i - 1]);
-        return length;
-    };
-    int best[7];
-    int bestSize = count;
-    int bestWalk = walk(rows, count);
-    for (const bool topFirst : {true, false}) {
-        const int extremes[] = {topFirst ? top : bottom, topFirst ? bottom : top};
-        int path[7];
-        int size = 0;
-        auto add = [&](int row) {
-            if (size == 0 || path[size - 1] != row)
-                path[size++] = row;
-        };
-        add(first);
-        if (first != extremes[0] && direction(first, extremes[0]) != firstDirection)
-            add(first + firstDirection);
-        add(extremes[0]);
-        add(extremes[1]);
-        if (last != extremes[1] && direction(extremes[1], last) != lastDirection)
-            add(last - lastDirection);
-        add(last);
-        if (size < 2 || direction(path[0], path[1]) != firstDirection ||
-            direction(path[size - 2], path[size - 1]) != lastDirection)
-            continue;
-        if ((std::find(path + 1, path + size, bottom) != path + size) != bottomAfterFirst)
-            continue;
-        if (size < bestSize || (size == bestSize && walk(path, size) < bestWalk)) {
-            std::copy(path, path + size, best);
-            bestSize = size;
-            bestWalk = walk(path, size);
-        }
-    }
-    if (bestSize < count || bestWalk < walk(rows, count)) {
-        std::copy(best, best + bestSize, rows);
-        *n = bestSize;
-    }
-}
 } // namespace
 
 ColumnReduction::ColumnReduction(const MinMaxBlocks &values, int viewStart, double xStep, int left,
@@ -186,8 +117,8 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
                                    QPolygon &vertices) const
 {
     const int x = column(first);
-    // A run's first and last columns also carry the line caps, which even a segment without
-    // length takes; they keep every vertex found.
+    // A run's first and last columns also carry its caps, so only other columns draw the
+    // same rows whenever they hold the same points.
     const bool inner = !firstColumn && !lastColumn;
     ColumnSummary *summary = last > first ? summaryAt(x) : nullptr;
     // The same points under the same mapping draw the same rows: while points are appended
@@ -198,19 +129,12 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
             vertices.append(QPoint(x, summary->rows[i]));
         return;
     }
-    // Kept vertices with their rows. Rows known from the extremes are not read again: a column
-    // that changed touches the values only near its ends, which keeps cache misses down.
-    struct Kept
-    {
-        int index;
-        int row;
-    };
-    Kept kept[8];
-    int n = 0;
-    auto keep = [&](int index, int knownRow) { kept[n++] = {index, knownRow}; };
-    auto keepRead = [&](int index) { keep(index, row(m_values.at(index))); };
+    // Rows known from the extremes are not read again: a column that changed touches the values
+    // only near its ends, which keeps cache misses down.
+    ColumnVertices column;
+    auto read = [&](int index) { return ColumnVertex{index, row(m_values.at(index))}; };
     if (last == first) {
-        keepRead(first);
+        column.first = column.last = read(first);
     } else {
         double minValue;
         double maxValue;
@@ -225,21 +149,19 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
         int top = -1;
         int bottom = -1;
         if (topRow == bottomRow) {
-            keep(first, topRow);
-            keep(last, topRow);
-            if (firstColumn)
-                keep(first + 1, topRow);
-            if (lastColumn)
-                keep(last - 1, topRow);
+            column.first = {first, topRow};
+            column.afterFirst = {first + 1, topRow};
+            column.beforeLast = {last - 1, topRow};
+            column.last = {last, topRow};
         } else {
             const int firstRow = row(m_values.at(first));
             const int lastRow = row(m_values.at(last));
-            keep(first, firstRow);
-            keep(last, lastRow);
+            column.first = {first, firstRow};
+            column.last = {last, lastRow};
             if (firstColumn)
-                keepRead(first + 1);
+                column.afterFirst = read(first + 1);
             if (lastColumn)
-                keepRead(last - 1);
+                column.beforeLast = read(last - 1);
             // Points only came after the second point and left before the point before the
             // last change, so each stays while its end of the column stays.
             if (mapped && first == summary->first && summary->second >= 0) {
@@ -280,11 +202,22 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
                     second, last, [&](double lo, double) { return row(lo) >= bottomRow; },
                     [&](double v) { return row(v) == bottomRow; });
             }
-            keepRead(second);
-            keepRead(beforeLastChange);
-            keep(top, topRow);
+            column.second = read(second);
+            column.beforeLastChange = read(beforeLastChange);
+            const int changeRow = column.beforeLastChange.row;
+            if (lastColumn && beforeLastChange > first) {
+                const int arrival = m_values.findLast(
+                    first, beforeLastChange - 1,
+                    [&](double lo, double hi) {
+                        return row(lo) != changeRow || row(hi) != changeRow;
+                    },
+                    [&](double v) { return row(v) != changeRow; });
+                if (arrival >= 0)
+                    column.arrival = read(arrival);
+            }
+            column.top = {top, topRow};
             if (bottom >= 0)
-                keep(bottom, bottomRow);
+                column.bottom = {bottom, bottomRow};
         }
         if (summary) {
             *summary = {first,    last,   minValue,         maxValue, m_y0,  m_pixelsPerUnit,
@@ -292,24 +225,8 @@ void ColumnReduction::reduceColumn(int first, int last, bool firstColumn, bool l
         }
     }
 
-    // At most eight: an insertion sort.
-    for (int i = 1; i < n; ++i) {
-        for (int j = i; j > 0 && kept[j].index < kept[j - 1].index; --j)
-            std::swap(kept[j], kept[j - 1]);
-    }
-    int rows[8];
-    int rowCount = 0;
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && kept[i].index == kept[i - 1].index)
-            continue;
-        const int r = kept[i].row;
-        // Elsewhere a vertex on the row of the one before draws nothing and keeps the direction.
-        if (inner && rowCount > 0 && rows[rowCount - 1] == r)
-            continue;
-        rows[rowCount++] = r;
-    }
-    if (inner)
-        shortenColumnPath(rows, &rowCount);
+    int rows[ColumnVertices::maxKept];
+    const int rowCount = column.keptRows(firstColumn, lastColumn, rows);
     for (int i = 0; i < rowCount; ++i)
         vertices.append(QPoint(x, rows[i]));
     if (summary && inner) {

@@ -43,7 +43,7 @@ public:
     int row(double value) const { return toPixel(m_y0 - m_pixelsPerUnit * value * m_factor); }
 
     // A polyline for the points first..last (all finite) that draws the pixels of one with
-    // every point: per pixel column the vertices PolylineReducer keeps, found with block
+    // every point: per pixel column the vertices ColumnVertices keeps, found with block
     // extremes, and between the first and last column the shortest path with their effect;
     // so the cost follows the plot's width rather than the number of points. Needs rows that
     // never increase with the value.

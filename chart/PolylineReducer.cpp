@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reduces a left-to-right polyline to at most eight vertices per pixel column.
+// Reduces a left-to-right polyline to at most nine vertices per pixel column.
 #include "PolylineReducer.h"
-
-#include <algorithm>
 
 void PolylineReducer::append(int x, int y)
 {
@@ -10,33 +8,38 @@ void PolylineReducer::append(int x, int y)
         flushColumn(false);
 
     const int at = m_count++;
+    ColumnVertices &c = m_column;
     if (at == 0) {
         m_x = x;
-        m_firstY = m_lastY = y;
+        c = ColumnVertices();
+        c.first = c.top = c.last = {0, y};
+        m_bottomRow = y;
         m_changed = false;
-        m_min = m_max = {0, y};
-        m_maxAfterChange = false;
         return;
     }
 
     if (at == 1)
-        m_secondY = y;
-    m_beforeLastY = m_lastY;
-    if (y != m_lastY) {
-        m_beforeLastChange = {at - 1, m_lastY};
+        c.afterFirst = {1, y};
+    c.beforeLast = c.last;
+    if (y != c.last.row) {
+        // The line reached the row it leaves now where it made the change before.
+        c.arrival = m_changed ? c.beforeLastChange : ColumnVertex();
+        c.beforeLastChange = c.last;
         if (!m_changed) {
             m_changed = true;
-            m_second = {at, y};
+            c.second = {at, y};
         }
     }
-    if (y < m_min.y)
-        m_min = {at, y};
-    // A largest vertex met after the first row can be a turning point; prefer it.
-    if (y > m_max.y || (y == m_max.y && m_changed && !m_maxAfterChange)) {
-        m_max = {at, y};
-        m_maxAfterChange = m_changed;
+    if (y < c.top.row)
+        c.top = {at, y};
+    // The bottom is the first vertex on the column's largest row from the second one on.
+    if (y > m_bottomRow) {
+        m_bottomRow = y;
+        c.bottom = m_changed ? ColumnVertex{at, y} : ColumnVertex();
+    } else if (y == m_bottomRow && m_changed && c.bottom.index < 0) {
+        c.bottom = {at, y};
     }
-    m_lastY = y;
+    c.last = {at, y};
 }
 
 QPolygon PolylineReducer::take()
@@ -51,29 +54,9 @@ void PolylineReducer::flushColumn(bool lastColumn)
 {
     if (m_count == 0)
         return;
-
-    Vertex kept[8];
-    int n = 0;
-    kept[n++] = {0, m_firstY};
-    if (m_vertices.isEmpty() && m_count > 1)
-        kept[n++] = {1, m_secondY};
-    if (lastColumn && m_count > 1)
-        kept[n++] = {m_count - 2, m_beforeLastY};
-    if (m_changed) {
-        kept[n++] = m_second;
-        kept[n++] = m_beforeLastChange;
-    }
-    kept[n++] = m_min;
-    kept[n++] = m_max;
-    kept[n++] = {m_count - 1, m_lastY};
-    std::sort(kept, kept + n, [](const Vertex &a, const Vertex &b) { return a.at < b.at; });
-
-    int previousAt = -1;
-    for (int i = 0; i < n; ++i) {
-        if (kept[i].at == previousAt)
-            continue;
-        previousAt = kept[i].at;
-        m_vertices.append(QPoint(m_x, kept[i].y));
-    }
+    int rows[ColumnVertices::maxKept];
+    const int count = m_column.keptRows(m_vertices.isEmpty(), lastColumn, rows);
+    for (int i = 0; i < count; ++i)
+        m_vertices.append(QPoint(m_x, rows[i]));
     m_count = 0;
 }

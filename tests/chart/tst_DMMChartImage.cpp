@@ -185,11 +185,8 @@ void TestDMMChartImage::reducedDrawsSamePixels()
     // They went straight into the layer's pixels, not through QPainter.
     QVERIFY(PolylineRasterizer::canDraw(chart.seriesLayer().toImage(), polylines, line->color()));
 
-    // Never more vertices than a plain pass over every vertex keeps.
-    const QVector<QPolygon> plain = reducedFromEveryVertex(chart);
-    QCOMPARE(plain.size(), polylines.size());
-    for (int i = 0; i < plain.size(); ++i)
-        QVERIFY(polylines.at(i).size() <= plain.at(i).size());
+    // The vertices a plain pass over every vertex keeps: both follow one rule.
+    QCOMPARE(reducedFromEveryVertex(chart), polylines);
 
     chart.setColumnReduction(false);
     const QImage everyVertex = paintChart(chart);
