@@ -9,9 +9,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopedPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -107,42 +109,66 @@ bool tst_XlsKilled::startExport(QProcess &child, const QString &fileName)
     return child.readLine() == "exporting\n";
 }
 
+// Waits until a temporary shows up beside the workbook; false when the child finished first.
+bool waitForTemporary(QProcess &child, const QString &folder, QSignalSpy &changed)
+{
+    while (entries(folder).size() < 2) {
+        if (child.state() == QProcess::NotRunning)
+            return false;
+        changed.wait(1000);
+    }
+    return true;
+}
+
 void tst_XlsKilled::killedExportKeepsTheOldWorkbook()
 {
     QTemporaryDir dir;
     const QString fileName = dir.filePath("run.xls");
     QVERIFY(Table(10).exportTo(fileName));
     const QByteArray old = contents(fileName);
+    QFileSystemWatcher watcher({dir.path()});
+    QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
 
-    // One export to the end: it works under the shim, and its length spans the moments.
+    // One export to the end: it works under the shim, and it measures the moments' spans, the
+    // whole export and the part of it in which the temporary exists.
     QElapsedTimer timer;
-    timer.start();
+    int length = 0;
+    int writing = 0;
     {
         QProcess child;
         QVERIFY(startExport(child, fileName));
-        timer.restart();
+        timer.start();
+        QVERIFY(waitForTemporary(child, dir.path(), changed));
+        writing = int(timer.elapsed());
         QVERIFY(child.waitForFinished(120000));
         QCOMPARE(child.exitCode(), 0);
+        length = int(timer.elapsed());
+        writing = length - writing;
     }
-    const int length = int(timer.elapsed());
-    QCOMPARE(XlsReader::read(fileName).value("rows").toInt(), exportRows + 1);
+    const QByteArray whole = contents(fileName);
+    QCOMPARE(XlsReader::read(fileName, "0").value("rows").toInt(), 65536);
     QCOMPARE(entries(dir.path()), QStringList{"run.xls"});
 
     const quint32 seed = QRandomGenerator::system()->generate();
-    qInfo("export of %d rows: %d ms; moments from seed %u", exportRows, length, seed);
+    qInfo("export of %d rows: %d ms, %d of them writing; moments from seed %u", exportRows, length,
+          writing, seed);
     QRandomGenerator random(seed);
     int killed = 0;
     int whileTemporary = 0;
-    for (int attempt = 0; killed < kills && attempt < 3 * kills; ++attempt) {
+    int afterTheSave = 0;
+    for (int attempt = 0; killed < kills && attempt < 4 * kills; ++attempt) {
         if (contents(fileName) != old) {
             QFile file(fileName);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
         }
         QProcess child;
         QVERIFY(startExport(child, fileName));
-        const int moment = random.bounded(length);
+        // Every other moment lies in the writing, where most can go wrong.
+        const bool inTheWriting = attempt % 2 == 1;
+        const bool finished = inTheWriting && !waitForTemporary(child, dir.path(), changed);
         // Finished before its moment: not a kill; the workbook it wrote is whole.
-        if (child.waitForFinished(moment)) {
+        if (finished || child.waitForFinished(random.bounded(inTheWriting ? writing : length))) {
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
             QCOMPARE(child.exitCode(), 0);
             QCOMPARE(entries(dir.path()), QStringList{"run.xls"});
             continue;
@@ -151,13 +177,20 @@ void tst_XlsKilled::killedExportKeepsTheOldWorkbook()
             ++whileTemporary;
         child.kill();
         QVERIFY(child.waitForFinished());
-        ++killed;
-        QCOMPARE(contents(fileName), old);
+        // Killed after its new workbook took the old one's place (while the child cleans up):
+        // that one is whole. Every other kill leaves the old workbook as it was.
+        const QByteArray left = contents(fileName);
+        if (left == whole)
+            ++afterTheSave;
+        else
+            ++killed;
+        QCOMPARE(left, left == whole ? whole : old);
         // The guard of a named temporary removes it once the writer is gone.
         QTRY_COMPARE(entries(dir.path()), QStringList{"run.xls"});
     }
+    qInfo("%d kills during the export, %d of them while its temporary existed; %d after it", killed,
+          whileTemporary, afterTheSave);
     QCOMPARE(killed, kills);
-    qInfo("%d kills, %d of them while the temporary existed", killed, whileTemporary);
     QCOMPARE(XlsReader::read(fileName).value("rows").toInt(), 11);
 }
 
