@@ -23,7 +23,10 @@ namespace {
 
 // Set in the child's environment: it exports this many rows to the file it names.
 const char sceneVariable[] = "DMM_EXPORT_SCENE";
-const int exportRows = 200000;
+#ifndef EXPORT_ROWS
+#define EXPORT_ROWS 200000
+#endif
+const int exportRows = EXPORT_ROWS;
 const int kills = 40;
 
 const DmmMode voltage(0x0300, 4, QStringLiteral("DCV"));
@@ -146,7 +149,7 @@ void tst_XlsKilled::killedExportKeepsTheOldWorkbook()
         writing = length - writing;
     }
     const QByteArray whole = contents(fileName);
-    QCOMPARE(XlsReader::read(fileName, "0").value("rows").toInt(), 65536);
+    QCOMPARE(XlsReader::read(fileName, "0").value("rows").toInt(), qMin(exportRows, 65535) + 1);
     QCOMPARE(entries(dir.path()), QStringList{"run.xls"});
 
     const quint32 seed = QRandomGenerator::system()->generate();
