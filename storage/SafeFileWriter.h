@@ -11,6 +11,14 @@ class SafeFileWriter
 {
 public:
     // Calls produce with the open temporary; false from produce, a failed write or a failed
-    // flush discards it and leaves any old file untouched. True once the new file replaced it.
+    // flush discards it and leaves any old file untouched. True once the new file replaced it
+    // and the folder was synced, so that it survives a power cut.
+    // A symbolic link is kept and its target replaced. Anything else that is not a regular file
+    // (a folder, a FIFO, a device) is never replaced: the write fails.
+    // The replaced file's mode is kept, and its owner and group where this process may set them.
     static bool write(const QString &fileName, const std::function<bool(QIODevice &)> &produce);
+
+    // Temporaries are hidden names beside the target that start with this for the target's
+    // name, followed by the writer's process id, a dash, six random characters and ".tmp".
+    static QByteArray temporaryPrefix(const QByteArray &targetName);
 };

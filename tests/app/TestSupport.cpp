@@ -12,7 +12,27 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPluginLoader>
+#include <QTemporaryDir>
 #include <QTimer>
+
+namespace {
+
+// The file dialog keeps its history and last folder in the user's configuration, and so may the
+// window its settings: each run gets a folder of its own, so that it sees nothing an earlier run
+// or a test running beside it left there, and the user's own configuration stays untouched.
+// A copy of the test that it starts keeps the folder its starter chose.
+void usePrivateConfiguration()
+{
+    const char chosen[] = "DMM_TEST_CONFIGURATION";
+    if (qEnvironmentVariableIsSet(chosen))
+        return;
+    static QTemporaryDir folder;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.path()));
+    qputenv(chosen, "1");
+}
+Q_CONSTRUCTOR_FUNCTION(usePrivateConfiguration)
+
+} // namespace
 
 QObject *fakeRoot()
 {

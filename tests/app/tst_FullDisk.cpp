@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Saving onto a really full file system: the workbook export and the chart image through the
-// window leave the old file as it was and nothing partial beside it.
+// Saving onto a really full file system, or onto something that is no file: the workbook export
+// and the chart image through the window leave the old file as it was and nothing partial beside
+// it. And what a replaced workbook keeps.
 #include "DMMChart.h"
 #include "FakeMeterControl.h"
 #include "FullFileSystem.h"
@@ -12,7 +13,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +56,8 @@ private slots:
     void init();
     void keepsTheOldFile_data();
     void keepsTheOldFile();
+    void exportOntoAFifoFails();
+    void replacedWorkbookKeepsOwnerGroupAndMode();
 };
 
 void tst_FullDisk::init()
@@ -126,6 +134,61 @@ void tst_FullDisk::keepsTheOldFile()
     QStringList remaining = files + QStringList{"fill"};
     remaining.sort();
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), remaining);
+}
+
+// A FIFO is no file to replace: the export fails as on a full disk and the FIFO stays.
+void tst_FullDisk::exportOntoAFifoFails()
+{
+    Widget window;
+    record(5);
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("run.xls");
+    QVERIFY(mkfifo(QFile::encodeName(fileName).constData(), 0600) == 0);
+
+    QStringList messages;
+    saveAs(window, "actionExport", fileName, &messages);
+    QCOMPARE(messages, (QStringList{"run.xls already exists.\nDo you want to replace it?",
+                                    "The datas is exported failed."}));
+    QVERIFY(QFileInfo(fileName).exists());
+    struct stat status = {};
+    QVERIFY(lstat(QFile::encodeName(fileName).constData(), &status) == 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"run.xls"});
+}
+
+// A workbook shared with a group stays shared with it when root exports over it.
+void tst_FullDisk::replacedWorkbookKeepsOwnerGroupAndMode()
+{
+    if (geteuid() != 0)
+        QSKIP("only root may give a file to another user");
+    const group *staff = getgrnam("staff");
+    if (!staff)
+        QSKIP("there is no group staff here");
+    Widget window;
+    record(5);
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("run.xls");
+    {
+        QFile old(fileName);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+    const QByteArray path = QFile::encodeName(fileName);
+    QVERIFY(chown(path.constData(), 65534, staff->gr_gid) == 0);
+    QVERIFY(chmod(path.constData(), 0660) == 0);
+
+    QStringList messages;
+    saveAs(window, "actionExport", fileName, &messages);
+    QCOMPARE(
+        messages.value(1),
+        QStringLiteral("The datas is exported successfully.\r\nDo you want to open this file?"));
+    struct stat status = {};
+    QVERIFY(stat(path.constData(), &status) == 0);
+    QCOMPARE(status.st_uid, uid_t(65534));
+    QCOMPARE(status.st_gid, staff->gr_gid);
+    QCOMPARE(status.st_mode & 07777, mode_t(0660));
+    QVERIFY(contents(fileName).startsWith("\xD0\xCF\x11\xE0"));
 }
 
 QTEST_MAIN(tst_FullDisk)

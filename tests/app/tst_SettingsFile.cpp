@@ -66,6 +66,28 @@ QString closeAfterAChange(int samplePoints)
     return warning;
 }
 
+// The sanitizers' options name files in the checkout, which another user may not reach: copies
+// them into folder, readable by all, and points the options at the copies.
+bool copySanitizerFiles(QProcessEnvironment *environment, const QDir &folder)
+{
+    const QString key = QStringLiteral("suppressions=");
+    for (const QString variable : {"LSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        QStringList options = environment->value(variable).split(':', Qt::SkipEmptyParts);
+        for (QString &option : options) {
+            if (!option.startsWith(key))
+                continue;
+            const QString copy = folder.filePath(variable.toLower() + ".supp");
+            if (!QFile::copy(option.mid(key.size()), copy) ||
+                !QFile::setPermissions(copy, QFile::ReadOwner | QFile::ReadOther))
+                return false;
+            option = key + copy;
+        }
+        if (!options.isEmpty())
+            environment->insert(variable, options.join(':'));
+    }
+    return true;
+}
+
 } // namespace
 
 // The copy's side.
@@ -169,7 +191,8 @@ void tst_SettingsFile::readOnlyApplicationDirectory()
 {
     QFETCH(QString, oldFile);
 
-    // Root may write anywhere: the copy runs as nobody, in folders nobody can reach.
+    // Root may write anywhere: the copy runs as nobody, with all it needs in folders nobody can
+    // reach (the checkout may lie in a folder only root can enter).
     const bool asRoot = geteuid() == 0;
     const QString setpriv = QStandardPaths::findExecutable("setpriv");
     if (asRoot && setpriv.isEmpty())
@@ -185,6 +208,12 @@ void tst_SettingsFile::readOnlyApplicationDirectory()
     const QString program = dir.filePath("app/" + QCoreApplication::applicationName());
     QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
     QVERIFY(QFile::copy(pluginFile(), dir.filePath("app/Lib/libfakemeter.so")));
+    // Modes of their own: a checkout made under a strict umask has files only root may use.
+    const QFile::Permissions runnable =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    for (const QString &name :
+         QStringList{"app/Lib", "app/Lib/libfakemeter.so", "app/" + QFileInfo(program).fileName()})
+        QVERIFY(QFile::setPermissions(dir.filePath(name), runnable));
     const QString besideFile = dir.filePath("app/options.xml");
     if (oldFile != "none") {
         writeFile(besideFile, oldSettings);
@@ -203,6 +232,7 @@ void tst_SettingsFile::readOnlyApplicationDirectory()
     environment.insert(sceneVariable, "1");
     environment.insert("HOME", dir.filePath("home"));
     environment.insert("XDG_CONFIG_HOME", dir.filePath("home/.config"));
+    QVERIFY(copySanitizerFiles(&environment, dir));
     copy.setProcessEnvironment(environment);
     copy.setProcessChannelMode(QProcess::MergedChannels);
     copy.setWorkingDirectory(dir.filePath("home"));

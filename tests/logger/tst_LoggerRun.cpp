@@ -254,8 +254,9 @@ void tst_LoggerRun::killedMidRun()
     app.start(&logger, {"--output", "out.csv", "--sqlite", "out.db", "--sync-ms", "100"});
     QVERIFY(logger.waitForStarted());
     const bool enough = waitForLines(app.path("out.csv"), 20, 30000);
-    // Past a sync of the database as well.
-    QTest::qWait(300);
+    // Past a sync of the database as well: readings are in it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !query(app.path("out.db"), "SELECT id FROM readings LIMIT 1").isEmpty(), 30000);
     ::kill(pid_t(logger.processId()), SIGKILL);
     QVERIFY(logger.waitForFinished(10000));
     QVERIFY(enough);
