@@ -69,8 +69,11 @@ WorkbookExport::Result ExportRunner::run(const QAbstractItemModel &model, const 
         // Writing has no steps to count: the bar turns into a busy indicator.
         progress.setRange(0, 0);
         QEventLoop loop;
-        const std::unique_ptr<QThread> writer(
-            QThread::create([&] { result = WorkbookExport::write(snapshot, titles, fileName); }));
+        const std::unique_ptr<QThread> writer(QThread::create([&] {
+            result = WorkbookExport::write(snapshot, titles, fileName);
+            // Freed here too: a million rows take a while.
+            snapshot.release();
+        }));
         connect(writer.get(), &QThread::finished, &loop, &QEventLoop::quit);
         writer->start();
         loop.exec();

@@ -52,6 +52,14 @@ void TableSnapshot::detach()
     source = nullptr;
 }
 
+void TableSnapshot::release()
+{
+    detach();
+    copied = 0;
+    rows = 0;
+    QVector<QVariant>().swap(values);
+}
+
 int TableSnapshot::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : copied;

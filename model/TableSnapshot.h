@@ -25,6 +25,10 @@ public:
     int copiedRows() const { return copied; }
     int totalRows() const { return rows; }
 
+    // Lets go of every copied value, from whichever thread read them: a million rows take a
+    // while to free. The snapshot is empty afterwards.
+    void release();
+
     // The rows copied so far, with their display values; every other role is empty.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
