@@ -263,16 +263,20 @@ void tst_Export::longExportKeepsTheWindowAlive()
     auto *table = window.findChild<QTableView *>("tv");
     auto *model = qobject_cast<DataModel *>(table->model());
     QVERIFY(model);
-    for (int row = 0; row < Rows; ++row)
+    // The first reading through the plug-in sets the function, so the one that arrives
+    // during the export adds a row instead of starting a new table.
+    emitReading("0");
+    for (int row = 1; row < Rows; ++row)
         model->append(reading(QString::number(row)));
 
     QTemporaryDir dir;
     const QString fileName = dir.filePath("long.xls");
     answerNextFileDialog(fileName);
     // While the export runs: the progress dialog shows, readings go on arriving, and a click
-    // on Delete and a key press do nothing.
+    // on Delete, a key press and closing the window do nothing.
     bool progressShown = false;
     bool windowPainted = false;
+    bool closeRefused = false;
     int readingsDuringExport = 0;
     QTimer during;
     QObject::connect(&during, &QTimer::timeout, [&] {
@@ -289,6 +293,7 @@ void tst_Export::longExportKeepsTheWindowAlive()
                     ->widgetForAction(window.findChild<QAction *>("actionDelete"));
             QTest::mouseClick(deleteButton, Qt::LeftButton);
             QTest::keyClick(&window, Qt::Key_Escape);
+            closeRefused = !window.close();
             table->viewport()->update();
         }
     });
@@ -308,6 +313,8 @@ void tst_Export::longExportKeepsTheWindowAlive()
 
     QVERIFY(progressShown);
     QVERIFY(windowPainted);
+    QVERIFY(closeRefused);
+    QVERIFY(window.isVisible());
     // The export's question came first, not Delete's.
     QVERIFY2(question.startsWith("The datas is exported successfully."), qPrintable(question));
     QCOMPARE(readingsDuringExport, 1);
