@@ -9,6 +9,7 @@
 #include "DataModel.h"
 #include "DlgChooseDevice.h"
 #include "DmmData.h"
+#include "ExportRunner.h"
 #include "ICP2110.h"
 #include "IDmm.h"
 #include "IMyDmm.h"
@@ -16,12 +17,12 @@
 #include "MeterCommand.h"
 #include "MeterPlugins.h"
 #include "OptionDialog.h"
+#include "RecordTableSizer.h"
 #include "SafeFileWriter.h"
 #include "SaveFileDialog.h"
 #include "SettingsReader.h"
 #include "TableColumn.h"
 #include "TablePrinter.h"
-#include "WorkbookExport.h"
 #include "iconned_dock_style.h"
 
 #include <QActionGroup>
@@ -47,15 +48,6 @@ namespace {
 QString boolText(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-// The width a cell of view needs to show text whole: the text in the view's font, the margins
-// the style puts on either side of an item's text, and the grid line.
-int cellWidth(const QTableView *view, const QString &text)
-{
-    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    const int grid = view->showGrid() ? 1 : 0;
-    return view->fontMetrics().horizontalAdvance(text) + 2 * margin + grid;
 }
 
 // Most readings leave the value as it was; setting a line edit's text redraws it and moves its
@@ -198,22 +190,7 @@ void Widget::initWidget()
     header->setSectionsClickable(false);
     ui->tv->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tv->setModel(dataModel);
-    // The widths were chosen for one font; in another a column grows until its header and the
-    // widest text it shows (a six-digit row number, the time stamp, the meter's texts) fit.
-    const QList<QPair<int, QStringList>> widths = {
-        {50, {QStringLiteral("000000")}},
-        {130, {QStringLiteral("0000-00-00 00:00:00")}},
-        {60, {QStringLiteral("Period"), QStringLiteral("AC V")}},
-        {50, {QStringLiteral("600mV"), QStringLiteral("600kΩ"), QStringLiteral("600kHz")}},
-        {60, {QStringLiteral("-10.448")}},
-        {50, {QStringLiteral("kΩ"), QStringLiteral("MHz")}},
-    };
-    for (int column = 0; column < widths.size(); ++column) {
-        int width = qMax(widths[column].first, header->sectionSizeHint(column));
-        for (const QString &text : widths[column].second)
-            width = qMax(width, cellWidth(ui->tv, text));
-        ui->tv->setColumnWidth(column, width);
-    }
+    new RecordTableSizer(ui->tv);
 
     ui->actionConnect->setEnabled(cp2110 && cp2110->deviceCount() > 0);
 
@@ -403,10 +380,21 @@ void Widget::on_actionTest_triggered()
 
 void Widget::on_actionManual_triggered()
 {
-    // Opened with the desktop's PDF viewer; a missing file or viewer leaves the window as it was.
+    // Opened with the desktop's PDF viewer.
     const QString manual = findApplicationFile(QStringLiteral("Software User Manual.pdf"));
-    if (!manual.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    if (manual.isEmpty())
+        QMessageBox::information(this, QString(), tr("The manual file is not found."),
+                                 QMessageBox::Ok);
+    else
+        openWithDesktop(manual);
+}
+
+void Widget::openWithDesktop(const QString &fileName)
+{
+    // Without an application for the file the desktop only tells the terminal.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)))
+        QMessageBox::information(
+            this, QString(), tr("No application is installed to open this file."), QMessageBox::Ok);
 }
 
 void Widget::on_actionExport_triggered()
@@ -425,7 +413,7 @@ void Widget::on_actionExport_triggered()
             this, QString(),
             tr("The datas is exported successfully.\r\nDo you want to open this file?"),
             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+        openWithDesktop(fileName);
 }
 
 bool Widget::exportToExcel(const QString &fileName)
@@ -435,7 +423,7 @@ bool Widget::exportToExcel(const QString &fileName)
     QStringList titles;
     for (const TableColumn *column : qAsConst(columns))
         titles << column->title;
-    const WorkbookExport::Result result = WorkbookExport::write(*dataModel, titles, fileName);
+    const WorkbookExport::Result result = ExportRunner(this).run(*dataModel, titles, fileName);
     if (result == WorkbookExport::Result::NoApplication)
         QMessageBox::information(
             this, QString(),

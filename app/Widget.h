@@ -63,6 +63,8 @@ private:
     void scrollTableToNewest();
     // Writes the recorded table to a workbook file; true when the save succeeded.
     bool exportToExcel(const QString &fileName);
+    // Opens the file in the application the desktop has for it, or says there is none.
+    void openWithDesktop(const QString &fileName);
 
     Ui::Widget *ui;
     bool fixedLanguage;

@@ -60,8 +60,8 @@ void writeDirectoryEntry(Fields &out, const QString &name, quint8 type, quint32 
 
 } // namespace
 
-CompoundFile::CompoundFile(QIODevice *device, const QString &streamName)
-    : device(device), name(streamName)
+CompoundFile::CompoundFile(QIODevice *device, const QString &streamName, qint64 maxStreamSize)
+    : device(device), name(streamName), maxSize(qMin(maxStreamSize, MaxStreamSize))
 {
     Q_ASSERT(name.size() <= 31);
     // The header's place; it is written once the stream's size is known.
@@ -97,6 +97,8 @@ bool CompoundFile::writeAt(qint64 position, const QByteArray &bytes)
 
 bool CompoundFile::append(const QByteArray &bytes)
 {
+    if (size + bytes.size() > maxSize)
+        failed = true;
     if (!writeAt(SectorSize + size, bytes))
         return false;
     size += bytes.size();

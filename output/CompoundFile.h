@@ -14,12 +14,17 @@ public:
     static constexpr int SectorSize = 512;
     // Streams shorter than this would belong in the mini stream; they are padded instead.
     static constexpr int MiniStreamCutoff = 4096;
+    // Readers of version 3 hold a stream's size and offsets in 32 bits and refuse streams
+    // beyond 2 GiB.
+    static constexpr qint64 MaxStreamSize = Q_INT64_C(0x80000000);
 
     // The device must allow seeking: the header and patches are written last. The stream's
-    // name has at most 31 characters.
-    CompoundFile(QIODevice *device, const QString &streamName);
+    // name has at most 31 characters; maxStreamSize below MaxStreamSize is for tests.
+    CompoundFile(QIODevice *device, const QString &streamName,
+                 qint64 maxStreamSize = MaxStreamSize);
 
-    // Each returns false when the device refuses a write; the container is then unusable.
+    // Each returns false when the device refuses a write, or when the stream would grow
+    // beyond its limit; the container is then unusable.
     bool append(const QByteArray &bytes);
     // Overwrites bytes of the stream written before.
     bool patch(qint64 streamPosition, const QByteArray &bytes);
@@ -42,6 +47,7 @@ private:
 
     QIODevice *device;
     QString name;
+    qint64 maxSize;
     qint64 size = 0;
     bool failed = false;
 };

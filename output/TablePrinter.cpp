@@ -5,11 +5,15 @@
 #include "TableColumn.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QStyle>
 #include <QVector>
 
 namespace {
@@ -53,7 +57,19 @@ void TablePrinter::preview()
     QPrintPreviewDialog dialog(&printer);
     dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowMinimizeButtonHint |
                           Qt::WindowMaximizeButtonHint);
+    // Without a window manager, or with one that declines to maximise, the dialog would
+    // open at its small size hint: it covers most of the screen in any case, and the zoom
+    // shows a whole page.
+    const QWidget *active = QApplication::activeWindow();
+    if (const QScreen *screen =
+            active && active->screen() ? active->screen() : QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        dialog.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                               available.size() * 0.9, available));
+    }
     dialog.setWindowState(Qt::WindowMaximized);
+    if (auto *fitPage = dialog.findChild<QAction *>(QStringLiteral("fitPageAction")))
+        fitPage->trigger();
     connect(&dialog, SIGNAL(paintRequested(QPrinter *)), this,
             SLOT(slotPaintRequested(QPrinter *)));
     dialog.exec();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One worksheet of the in-memory workbook.
 #include "Worksheet.h"
+#include "DateText.h"
 #include "SharedStringTable.h"
 
 #include <QDateTime>
@@ -14,13 +15,6 @@ const QString Worksheet::DateTimeFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss");
 namespace {
 
 using Cell = Worksheet::Cell;
-
-// Dates count days from 1899-12-30, the time of day as the fraction.
-double dayNumber(const QDate &date)
-{
-    static const QDate epoch(1899, 12, 30);
-    return double(epoch.daysTo(date));
-}
 
 Cell::Kind kindOf(const QVariant &value)
 {
@@ -147,20 +141,29 @@ void Worksheet::store(int row, int column, const QVariant &value)
         stored.payload = value.toBool() ? 1 : 0;
         break;
     case Cell::Date:
-        number = dayNumber(value.toDate());
+        number = DateText::dayNumber(value.toDate());
         break;
     case Cell::DateTime: {
         const QDateTime dateTime = value.toDateTime();
-        number = dayNumber(dateTime.date()) + dateTime.time().msecsSinceStartOfDay() / 86400000.0;
+        number = DateText::dayNumber(dateTime.date()) +
+                 dateTime.time().msecsSinceStartOfDay() / 86400000.0;
         break;
     }
-    case Cell::Text:
-        if (value.userType() == QMetaType::QString)
-            stored.payload =
-                strings->add(cellText(*static_cast<const QString *>(value.constData())));
+    case Cell::Text: {
+        const QString converted =
+            value.userType() == QMetaType::QString ? QString() : value.toString();
+        const QString &text = value.userType() == QMetaType::QString
+                                  ? *static_cast<const QString *>(value.constData())
+                                  : converted;
+        // A date text becomes a date where the cell is formatted for dates, as it does when
+        // typed into such a cell.
+        bool withTime = false;
+        if (showsDates(row, column) && DateText::parse(text, &number, &withTime))
+            stored.kind = withTime ? Cell::DateTime : Cell::Date;
         else
-            stored.payload = strings->add(cellText(value.toString()));
+            stored.payload = strings->add(cellText(text));
         break;
+    }
     }
     if (stored.kind == Cell::Integer || stored.kind == Cell::Number) {
         const bool whole = number == std::floor(number) && number >= INT_MIN && number <= INT_MAX;
@@ -246,6 +249,18 @@ void Worksheet::setNumberFormat(const CellRange &range, const QString &format)
                                  }),
                   formats.end());
     formats.append(qMakePair(range, format));
+    dateFormats.clear();
+    for (const auto &each : qAsConst(formats))
+        dateFormats.append(DateText::isDateFormat(each.second));
+}
+
+bool Worksheet::showsDates(int row, int column) const
+{
+    for (int i = formats.size() - 1; i >= 0; --i) {
+        if (formats.at(i).first.contains(row, column))
+            return dateFormats.at(i);
+    }
+    return false;
 }
 
 QString Worksheet::numberFormat(int row, int column) const

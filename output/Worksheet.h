@@ -43,7 +43,8 @@ public:
 
     // Rows and columns count from 1. An invalid QVariant is an empty cell. Numbers read back
     // as doubles, dates and date-times as their day count, like the file holds them; texts
-    // longer than MaxTextLength are cut there.
+    // longer than MaxTextLength are cut there. A date text (see DateText::parse) set into a
+    // cell formatted for dates is stored as that date.
     QVariant value(int row, int column) const;
     void setValue(int row, int column, const QVariant &value);
 
@@ -85,6 +86,8 @@ private:
     Cell &cell(int row, int column) { return cells[(row - 1) * columns + column - 1]; }
     void store(int row, int column, const QVariant &value);
     int displayWidth(const Cell &cell, int row, int column) const;
+    // Whether the cell's number format shows dates.
+    bool showsDates(int row, int column) const;
 
     QString sheetName;
     QSharedPointer<SharedStringTable> strings;
@@ -95,5 +98,7 @@ private:
     int rows = 0;
     int columns = 0;
     QVector<QPair<CellRange, QString>> formats;
+    // Whether each of formats shows dates, decided once per format, not once per cell.
+    QVector<bool> dateFormats;
     QVector<int> widths;
 };

@@ -42,6 +42,8 @@ constexpr quint8 NumError = 0x24;
 // The stream goes to the container in pieces of about this size, so the whole stream is
 // never held in memory.
 constexpr int PieceSize = 1 << 20;
+// A record header and the smallest cell record (BOOLERR): no cell takes fewer bytes.
+constexpr qint64 SmallestCellRecord = 4 + 8;
 
 using Cell = Worksheet::Cell;
 
@@ -289,25 +291,32 @@ void writeSheet(BiffStream &stream, const Worksheet &sheet, bool active,
 
 } // namespace
 
-bool XlsWriter::write(const Workbook &workbook, QIODevice *device)
+bool XlsWriter::write(const Workbook &workbook, QIODevice *device, qint64 maxStreamSize)
 {
     CellFormatTable formats;
     // The formats that a sheet's ranges or its cells' kinds may give a cell.
     for (int kind = 0; kind < Cell::KindCount; ++kind)
         formats.add(Worksheet::defaultFormat(Cell::Kind(kind)));
     quint32 textCells = 0;
+    qint64 filledCells = 0;
     for (int i = 0; i < workbook.sheetCount(); ++i) {
         const Worksheet &sheet = *workbook.sheet(i);
         for (const auto &range : sheet.numberFormats())
             formats.add(range.second);
         for (int row = 1; row <= sheet.rowCount(); ++row) {
             const Cell *cells = sheet.rowCells(row);
-            for (int column = 0; column < sheet.columnCount(); ++column)
+            for (int column = 0; column < sheet.columnCount(); ++column) {
                 textCells += cells[column].kind == Cell::Text ? 1 : 0;
+                filledCells += cells[column].kind == Cell::Empty ? 0 : 1;
+            }
         }
     }
+    // A workbook that cannot fit is refused before anything is written: the container
+    // would refuse it only after gigabytes.
+    if (filledCells * SmallestCellRecord > maxStreamSize)
+        return false;
 
-    CompoundFile file(device, QStringLiteral("Workbook"));
+    CompoundFile file(device, QStringLiteral("Workbook"), maxStreamSize);
     BiffStream stream;
     stream.setSink(PieceSize, [&](const QByteArray &piece) { return file.append(piece); });
     const QVector<qint64> sheetOffsets = writeGlobals(stream, workbook, formats);
@@ -332,8 +341,8 @@ bool XlsWriter::write(const Workbook &workbook, QIODevice *device)
     return stream.flush() && file.finish();
 }
 
-bool XlsWriter::save(const Workbook &workbook, const QString &fileName)
+bool XlsWriter::save(const Workbook &workbook, const QString &fileName, qint64 maxStreamSize)
 {
-    return SafeFileWriter::write(fileName,
-                                 [&](QIODevice &device) { return write(workbook, &device); });
+    return SafeFileWriter::write(
+        fileName, [&](QIODevice &device) { return write(workbook, &device, maxStreamSize); });
 }

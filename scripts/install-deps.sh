@@ -15,7 +15,7 @@ packages=(
     libsqlite3-dev sqlite3
     libmosquitto-dev mosquitto mosquitto-clients openssl
     dpkg-dev fakeroot lintian desktop-file-utils appstream file
-    imagemagick
+    imagemagick twm
     librsvg2-bin python3-pyatspi at-spi2-core dbus-daemon x11-utils xdotool
 )
 

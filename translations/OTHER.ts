@@ -14,6 +14,13 @@
     </message>
 </context>
 <context>
+    <name>ExportRunner</name>
+    <message>
+        <source>Exporting the data...</source>
+        <translation>正在导出数据...</translation>
+    </message>
+</context>
+<context>
     <name>OptionDialog</name>
     <message>
         <source>Infinite</source>
@@ -258,6 +265,14 @@ Do you want to open this file?</source>
         <source>Manual</source>
         <comment>the user manual</comment>
         <translation>手册</translation>
+    </message>
+    <message>
+        <source>No application is installed to open this file.</source>
+        <translation>没有安装可以打开该文件的应用程序。</translation>
+    </message>
+    <message>
+        <source>The manual file is not found.</source>
+        <translation>找不到手册文件。</translation>
     </message>
 </context>
 </TS>

@@ -1,17 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writing the record table as .xls: a full sheet against python3-xlwt, and a million rows.
+// Writing the record table as .xls: a full sheet against python3-xlwt, a million rows, and a
+// million rows through the window's Export action.
 #include "DataModel.h"
 #include "DmmData.h"
 #include "TableColumn.h"
+#include "Widget.h"
 #include "WorkbookExport.h"
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
@@ -39,6 +48,11 @@ public:
             columns << &descriptors[i];
         }
         model.reset(new DataModel(columns));
+        fill(model.data(), rows);
+    }
+
+    static void fill(DataModel *model, int rows)
+    {
         // UTC: the same texts, without a time-zone lookup per reading while the table fills.
         const QDateTime first(QDate(2026, 12, 17), QTime(9, 5, 7), Qt::UTC);
         for (int row = 0; row < rows; ++row) {
@@ -104,10 +118,68 @@ int writeMillion(const QString &fileName)
     return 0;
 }
 
+// The window's Export action on a million recorded rows, answered like a user would: the
+// longest time its event loop went without a turn, from the file dialog's answer to the
+// question that follows a finished export.
+int exportFromWindow(const QString &fileName)
+{
+    Widget window;
+    window.show();
+    auto *model = qobject_cast<DataModel *>(window.findChild<QTableView *>()->model());
+    if (!model) {
+        std::printf("error: the window has no record table\n");
+        return 1;
+    }
+    Table::fill(model, MillionRows);
+
+    QElapsedTimer clock;
+    qint64 lastTurn = -1;
+    qint64 longest = 0;
+    QTimer turns;
+    turns.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (lastTurn >= 0)
+            longest = qMax(longest, now - lastTurn);
+        lastTurn = now;
+    });
+    QString question;
+    QTimer answers;
+    QObject::connect(&answers, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(fileName);
+            clock.start();
+            turns.start(1);
+            static_cast<QDialog *>(dialog)->accept();
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            turns.stop();
+            question = box->text();
+            box->button(QMessageBox::No) ? box->button(QMessageBox::No)->click()
+                                         : box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answers.start(5);
+    window.findChild<QAction *>(QStringLiteral("actionExport"))->trigger();
+    if (!question.startsWith(QStringLiteral("The datas is exported successfully."))) {
+        std::printf("error: the window's export failed\n");
+        return 1;
+    }
+    std::printf("xls_window_export_ms_1m: %lld\n", clock.elapsed());
+    std::printf("xls_ui_block_ms_1m: %.0f\n", longest / 1e6);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && qstrcmp(argv[1], "--window") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return exportFromWindow(QString::fromLocal8Bit(argv[2]));
+    }
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--million") == 0)
         return writeMillion(QString::fromLocal8Bit(argv[2]));
@@ -149,11 +221,13 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     }
 
-    QProcess million;
-    million.setProcessChannelMode(QProcess::ForwardedChannels);
-    million.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--million"), dir.filePath(QStringLiteral("million.xls"))});
-    if (!million.waitForFinished(600000) || million.exitCode() != 0)
-        std::printf("error: the million-row export failed\n");
+    for (const QString &mode : {QStringLiteral("--million"), QStringLiteral("--window")}) {
+        QProcess million;
+        million.setProcessChannelMode(QProcess::ForwardedChannels);
+        million.start(QCoreApplication::applicationFilePath(),
+                      {mode, dir.filePath(QStringLiteral("million.xls"))});
+        if (!million.waitForFinished(600000) || million.exitCode() != 0)
+            std::printf("error: the million-row export (%s) failed\n", qPrintable(mode));
+    }
     return 0;
 }

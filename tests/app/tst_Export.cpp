@@ -1,17 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Export action: the recorded table written to a workbook, and what the user is told.
+// The Export action: the recorded table written to a workbook, what the user is told, and the
+// file (or the manual) opened with the desktop.
+#include "DataModel.h"
+#include "DmmData.h"
 #include "FakeMeterControl.h"
 #include "IMyDmm.h"
 #include "TestSupport.h"
 #include "Widget.h"
 #include "XlsReader.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
+
+// Stands in for the desktop's application for local files.
+class FileOpener : public QObject
+{
+    Q_OBJECT
+
+public:
+    FileOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~FileOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
 
 class tst_Export : public QObject
 {
@@ -25,6 +47,17 @@ private slots:
     void typedNameGetsTheSuffix_data();
     void typedNameGetsTheSuffix();
     void replacingIsAskedForTheCompletedName();
+    void openingTheFile_data();
+    void openingTheFile();
+    void openingTheManual_data();
+    void openingTheManual();
+    void longExportKeepsTheWindowAlive();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int windowPaintCount = 0;
 };
 
 void tst_Export::init()
@@ -56,7 +89,8 @@ void tst_Export::writesTheTable()
         QCOMPARE(XlsReader::cell(sheet, 0, column).value("value").toString(), titles.at(column));
     QCOMPARE(XlsReader::cell(sheet, 3, 0).value("value").toDouble(), 3.0);
     QCOMPARE(XlsReader::cell(sheet, 3, 0).value("type").toString(), QStringLiteral("number"));
-    QCOMPARE(XlsReader::cell(sheet, 1, 1).value("value").toString(),
+    QCOMPARE(XlsReader::cell(sheet, 1, 1).value("type").toString(), QStringLiteral("date"));
+    QCOMPARE(XlsReader::cell(sheet, 1, 1).value("dateTime").toString(),
              QStringLiteral("2026-12-17 08:30:00"));
     QCOMPARE(XlsReader::cell(sheet, 2, 4).value("value").toString(), QStringLiteral("-0.004"));
     QCOMPARE(XlsReader::cell(sheet, 3, 4).value("value").toString(), QStringLiteral("OL"));
@@ -140,6 +174,162 @@ void tst_Export::typedNameGetsTheSuffix()
     window.findChild<QAction *>("actionExport")->trigger();
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
     QCOMPARE(XlsReader::read(dir.filePath(written)).value("rows").toInt(), 2);
+}
+
+void tst_Export::openingTheFile_data()
+{
+    QTest::addColumn<bool>("application");
+
+    QTest::newRow("an application for the file") << true;
+    // The offscreen platform has none for any file.
+    QTest::newRow("no application") << false;
+}
+
+void tst_Export::openingTheFile()
+{
+    QFETCH(bool, application);
+    QScopedPointer<FileOpener> opener(application ? new FileOpener : nullptr);
+    Widget window;
+    emitReading("1.0");
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("run.xls");
+    answerNextFileDialog(fileName);
+    QString question;
+    QString message;
+    onNextModal("QMessageBox", [&](QWidget *modal) {
+        question = static_cast<QMessageBox *>(modal)->text();
+        if (!application)
+            answerNextMessageBox(&message);
+        static_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click();
+    });
+    window.findChild<QAction *>("actionExport")->trigger();
+    QVERIFY(question.startsWith("The datas is exported successfully."));
+    if (application) {
+        QCOMPARE(opener->opened, QList<QUrl>{QUrl::fromLocalFile(fileName)});
+        QVERIFY(!QApplication::activeModalWidget());
+    } else {
+        QTRY_COMPARE(message, QStringLiteral("No application is installed to open this file."));
+    }
+    QVERIFY(QFile::exists(fileName));
+}
+
+void tst_Export::openingTheManual_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("application");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("opened") << true << true << QString();
+    QTest::newRow("no application")
+        << true << false << "No application is installed to open this file.";
+    QTest::newRow("missing") << false << true << "The manual file is not found.";
+}
+
+void tst_Export::openingTheManual()
+{
+    QFETCH(bool, present);
+    QFETCH(bool, application);
+    QFETCH(QString, message);
+    // The manual is looked for in the working folder first, then beside the program.
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const QString manual = dir.filePath("Software User Manual.pdf");
+    if (present) {
+        QFile file(manual);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n") == 9);
+    }
+    QScopedPointer<FileOpener> opener(application ? new FileOpener : nullptr);
+    Widget window;
+    QString shown;
+    if (!message.isEmpty())
+        answerNextMessageBox(&shown);
+    window.findChild<QAction *>("actionManual")->trigger();
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(shown, message);
+    if (present && application)
+        QCOMPARE(opener->opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
+    else if (opener)
+        QVERIFY(opener->opened.isEmpty());
+}
+
+void tst_Export::longExportKeepsTheWindowAlive()
+{
+    // A table large enough for an export of well over half a second.
+    constexpr int Rows = 400000;
+    Widget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *table = window.findChild<QTableView *>("tv");
+    auto *model = qobject_cast<DataModel *>(table->model());
+    QVERIFY(model);
+    // The first reading through the plug-in sets the function, so the one that arrives
+    // during the export adds a row instead of starting a new table.
+    emitReading("0");
+    for (int row = 1; row < Rows; ++row)
+        model->append(reading(QString::number(row)));
+
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("long.xls");
+    answerNextFileDialog(fileName);
+    // While the export runs: the progress dialog shows, readings go on arriving, and a click
+    // on Delete, a key press and closing the window do nothing.
+    bool progressShown = false;
+    bool windowPainted = false;
+    bool closeRefused = false;
+    int readingsDuringExport = 0;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!progress)
+            return;
+        if (!progressShown) {
+            progressShown = true;
+            table->viewport()->installEventFilter(this);
+            emitReading("-1");
+            ++readingsDuringExport;
+            QWidget *deleteButton =
+                window.findChild<QToolBar *>("tbRecord")
+                    ->widgetForAction(window.findChild<QAction *>("actionDelete"));
+            QTest::mouseClick(deleteButton, Qt::LeftButton);
+            QTest::keyClick(&window, Qt::Key_Escape);
+            closeRefused = !window.close();
+            table->viewport()->update();
+        }
+    });
+    during.start(20);
+    windowPaintCount = 0;
+    QString question;
+    onNextModal("QMessageBox", [&](QWidget *modal) {
+        windowPainted = windowPaintCount > 0;
+        auto *box = static_cast<QMessageBox *>(modal);
+        question = box->text();
+        box->button(QMessageBox::No) ? box->button(QMessageBox::No)->click()
+                                     : box->button(QMessageBox::Ok)->click();
+    });
+    window.findChild<QAction *>("actionExport")->trigger();
+    during.stop();
+    table->viewport()->removeEventFilter(this);
+
+    QVERIFY(progressShown);
+    QVERIFY(windowPainted);
+    QVERIFY(closeRefused);
+    QVERIFY(window.isVisible());
+    // The export's question came first, not Delete's.
+    QVERIFY2(question.startsWith("The datas is exported successfully."), qPrintable(question));
+    QCOMPARE(readingsDuringExport, 1);
+    // The reading that came meanwhile is recorded; the file holds the table as it was.
+    QCOMPARE(table->model()->rowCount(), Rows + 1);
+    const QJsonObject report = XlsReader::read(fileName, QStringLiteral("1"));
+    QCOMPARE(report.value("sheets").toInt(), (Rows + 65534) / 65535);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+bool tst_Export::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint)
+        ++windowPaintCount;
+    return QObject::eventFilter(watched, event);
 }
 
 QTEST_MAIN(tst_Export)

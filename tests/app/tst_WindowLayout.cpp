@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The window's layout across show events, and a record table whose columns fit their texts.
+// The window's layout across show events, a record table whose columns fit their texts and
+// row numbers, and a print preview that shows a whole page.
 #include "DataModel.h"
 #include "DmmData.h"
 #include "FakeMeterControl.h"
@@ -7,8 +8,13 @@
 #include "TestSupport.h"
 #include "Widget.h"
 
+#include <QAction>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -23,6 +29,9 @@ private slots:
     void restoreFromMinimisedKeepsTheLayout();
     void columnsFitTheirTexts_data();
     void columnsFitTheirTexts();
+    void everyColumnShowsAtTheDefaultSize();
+    void rowNumbersKeepFitting();
+    void printPreviewShowsAWholePage();
 };
 
 void tst_WindowLayout::init()
@@ -127,6 +136,87 @@ void tst_WindowLayout::columnsFitTheirTexts()
     QVERIFY(table->columnWidth(1) >= metrics.horizontalAdvance("2026-12-17 20:29:19") + margins);
     if (pointSize > 0)
         QVERIFY2(table->columnWidth(4) > 60, "a larger font widens the columns");
+}
+
+void tst_WindowLayout::everyColumnShowsAtTheDefaultSize()
+{
+    // No stored layout: the window opens at its default size, with enough readings for a
+    // vertical scroll bar.
+    Widget window;
+    auto *table = window.findChild<QTableView *>("tv");
+    auto *model = qobject_cast<DataModel *>(table->model());
+    for (int row = 0; row < 200; ++row)
+        model->append(reading(QString::number(row)));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(1000, 600));
+    QTRY_VERIFY(table->verticalScrollBar()->isVisible());
+    QVERIFY(!table->horizontalScrollBar()->isVisible());
+    QVERIFY2(table->viewport()->width() >= table->horizontalHeader()->length(),
+             qPrintable(QString("viewport %1, columns %2")
+                            .arg(table->viewport()->width())
+                            .arg(table->horizontalHeader()->length())));
+}
+
+void tst_WindowLayout::rowNumbersKeepFitting()
+{
+    // A million readings: the row numbers reach seven digits.
+    Widget window;
+    auto *table = window.findChild<QTableView *>("tv");
+    auto *model = qobject_cast<DataModel *>(table->model());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int sixDigits = table->columnWidth(0);
+    for (int row = 0; row < 1000000; ++row)
+        model->append(reading("1.0"));
+    table->scrollToBottom();
+    QCoreApplication::processEvents();
+
+    // The view's own measure of the newest rows' numbers, as it draws them.
+    const QModelIndex last = model->index(model->rowCount() - 1, 0);
+    QCOMPARE(last.data().toInt(), 1000000);
+    QVERIFY(table->columnWidth(0) > sixDigits);
+    QVERIFY2(table->columnWidth(0) >= table->sizeHintForIndex(last).width(),
+             qPrintable(QString("width %1, needed %2")
+                            .arg(table->columnWidth(0))
+                            .arg(table->sizeHintForIndex(last).width())));
+    // The wider column still leaves every column in view.
+    QTRY_VERIFY(!table->horizontalScrollBar()->isVisible());
+}
+
+void tst_WindowLayout::printPreviewShowsAWholePage()
+{
+    Widget window;
+    for (const char *value : {"1.0", "2.0", "3.0"})
+        emitReading(value);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QSize dialogSize;
+    QPrintPreviewWidget::ZoomMode zoomMode = QPrintPreviewWidget::CustomZoom;
+    qreal zoom = 0;
+    bool pageActionChecked = false;
+    onNextModal("QPrintPreviewDialog", [&](QWidget *modal) {
+        auto *preview = modal->findChild<QPrintPreviewWidget *>();
+        // Laid out and zoomed once it is on screen.
+        if (!QTest::qWaitForWindowExposed(modal))
+            return;
+        dialogSize = modal->size();
+        zoomMode = preview->zoomMode();
+        zoom = preview->zoomFactor();
+        pageActionChecked = modal->findChild<QAction *>("fitPageAction")->isChecked();
+        static_cast<QDialog *>(modal)->reject();
+    });
+    window.findChild<QAction *>("actionPrint")->trigger();
+
+    const QSize available = window.screen()->availableGeometry().size();
+    QVERIFY2(dialogSize.height() >= available.height() * 8 / 10 &&
+                 dialogSize.width() >= available.width() * 8 / 10,
+             qPrintable(QString("%1 x %2").arg(dialogSize.width()).arg(dialogSize.height())));
+    QCOMPARE(zoomMode, QPrintPreviewWidget::FitInView);
+    QVERIFY(pageActionChecked);
+    // A whole page at a readable size, not a sliver.
+    QVERIFY2(zoom >= 0.3, qPrintable(QString::number(zoom)));
 }
 
 QTEST_MAIN(tst_WindowLayout)

@@ -5,6 +5,8 @@
 Usage: read_xls.py FILE [ROW,ROW,...]   the first sheet: 0-based rows to list (all when left out)
        read_xls.py --all FILE           every sheet: its name, the values of every row, and
                                         per column the cell types and formats below the header
+A date cell's value is its day number; "dateTime" (and, with --all, the value) is the date as
+"yyyy-MM-dd hh:mm:ss" text.
 """
 import json
 import sys
@@ -21,15 +23,27 @@ file_name = sys.argv[2] if whole else sys.argv[1]
 book = xlrd.open_workbook(file_name, formatting_info=True, on_demand=True)
 
 
+def date_time_text(value):
+    return xlrd.xldate.xldate_as_datetime(value, book.datemode).strftime('%Y-%m-%d %H:%M:%S')
+
+
 def cell(sheet, row, column):
     c = sheet.cell(row, column)
     xf = book.xf_list[c.xf_index]
-    return {
+    found = {
         'type': TYPES[c.ctype],
         'value': c.value,
         'format': book.format_map[xf.format_key].format_str,
         'dateFormat': book.format_map[xf.format_key].type == xlrd.formatting.FDT,
     }
+    if c.ctype == xlrd.XL_CELL_DATE:
+        found['dateTime'] = date_time_text(c.value)
+    return found
+
+
+def row_values(sheet, row):
+    return [date_time_text(c.value) if c.ctype == xlrd.XL_CELL_DATE else c.value
+            for c in sheet.row(row)]
 
 
 if whole:
@@ -43,7 +57,7 @@ if whole:
         sheets.append({
             'name': sheet.name,
             'rows': sheet.nrows,
-            'values': [sheet.row_values(row) for row in range(sheet.nrows)],
+            'values': [row_values(sheet, row) for row in range(sheet.nrows)],
             'kinds': {column: sorted(found) for column, found in kinds.items()},
             'widths': {str(c): info.width for c, info in sheet.colinfo_map.items()},
         })

@@ -4,8 +4,11 @@
 #include "DataModel.h"
 #include "DmmData.h"
 #include "TableColumn.h"
+#include "Workbook.h"
 #include "WorkbookExport.h"
+#include "Worksheet.h"
 #include "XlsReader.h"
+#include "XlsWriter.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -101,6 +104,8 @@ private slots:
     void cellTypes();
     void sharedStrings_data();
     void sharedStrings();
+    void streamLimit_data();
+    void streamLimit();
 
 private:
     QString path(const char *name) const { return dir->filePath(QLatin1String(name)); }
@@ -153,10 +158,11 @@ void tst_XlsExport::headerAndRows()
         const QJsonObject number = XlsReader::cell(report, row, 0);
         QCOMPARE(number.value("type").toString(), QStringLiteral("number"));
         QCOMPARE(number.value("value").toDouble(), double(row));
-        // A date-time handed over as text stays text, in a cell formatted for dates.
+        // A date-time handed over as text becomes a date in a cell formatted for dates,
+        // shown as the same text.
         const QJsonObject dateTime = XlsReader::cell(report, row, 1);
-        QCOMPARE(dateTime.value("type").toString(), QStringLiteral("text"));
-        QCOMPARE(dateTime.value("value").toString(),
+        QCOMPARE(dateTime.value("type").toString(), QStringLiteral("date"));
+        QCOMPARE(dateTime.value("dateTime").toString(),
                  firstReading.addSecs(row - 1).toString(DateTimeFormat));
         QCOMPARE(dateTime.value("format").toString(), DateTimeFormat);
         QVERIFY(dateTime.value("dateFormat").toBool());
@@ -218,6 +224,10 @@ void tst_XlsExport::secondReader()
     QCOMPARE(freexl_get_cell_value(handle, 0, 1, &cell), FREEXL_OK);
     QCOMPARE(int(cell.type), FREEXL_CELL_SST_TEXT);
     QCOMPARE(QString::fromUtf8(cell.value.text_value), QStringLiteral("Date/Time"));
+    QCOMPARE(freexl_get_cell_value(handle, 40, 1, &cell), FREEXL_OK);
+    QCOMPARE(int(cell.type), FREEXL_CELL_DATETIME);
+    QCOMPARE(QString::fromUtf8(cell.value.text_value),
+             firstReading.addSecs(39).toString(DateTimeFormat));
     QCOMPARE(freexl_get_cell_value(handle, 40, 0, &cell), FREEXL_OK);
     QCOMPARE(int(cell.type), FREEXL_CELL_INT);
     QCOMPARE(cell.value.int_value, 40);
@@ -235,7 +245,7 @@ void tst_XlsExport::fullSheet()
     const QJsonObject report = XlsReader::read(fileName, QStringLiteral("1,32768,65535"));
     QCOMPARE(report.value("rows").toInt(), 65536);
     QCOMPARE(XlsReader::cell(report, 65535, 0).value("value").toDouble(), 65535.0);
-    QCOMPARE(XlsReader::cell(report, 65535, 1).value("value").toString(),
+    QCOMPARE(XlsReader::cell(report, 65535, 1).value("dateTime").toString(),
              firstReading.addSecs(65534).toString(DateTimeFormat));
     QCOMPARE(XlsReader::cell(report, 32768, 4).value("value").toString(), valueText(32767));
     // Over 109 FAT sectors: the container needs a DIFAT sector.
@@ -263,7 +273,7 @@ void tst_XlsExport::furtherSheets()
     QCOMPARE(sheets.size(), 4);
     const QJsonObject kinds = sheets.at(0).toObject().value("kinds").toObject();
     QCOMPARE(kinds.value("0").toArray(), QJsonArray{"number General"});
-    QCOMPARE(kinds.value("1").toArray(), QJsonArray{"text " + DateTimeFormat});
+    QCOMPARE(kinds.value("1").toArray(), QJsonArray{"date " + DateTimeFormat});
     for (const QString column : {"2", "3", "4", "5"})
         QCOMPARE(kinds.value(column).toArray(), QJsonArray{"text @"});
     int row = 0;
@@ -341,9 +351,37 @@ void tst_XlsExport::cellTypes_data()
     QTest::newRow("fraction") << QVariant(2.5) << general << "number" << QVariant(2.5) << general;
     QTest::newRow("number text in text format") << QVariant(QStringLiteral("12.50")) << "@"
                                                 << "text" << QVariant("12.50") << "@";
-    QTest::newRow("date-time text in date format")
-        << QVariant(QStringLiteral("2026-12-17 09:05:07")) << DateTimeFormat << "text"
-        << QVariant("2026-12-17 09:05:07") << DateTimeFormat;
+    // 2026-12-17 is day 46,373; 09:05:07 is 32,707 of the day's 86,400 seconds.
+    QTest::newRow("date-time text in date-time format")
+        << QVariant(QStringLiteral("2026-12-17 09:05:07")) << DateTimeFormat << "date"
+        << QVariant(46373 + 32707 / 86400.0) << DateTimeFormat;
+    QTest::newRow("date text in date-time format")
+        << QVariant(QStringLiteral("2026/2/3")) << DateTimeFormat << "date" << QVariant(46056.0)
+        << DateTimeFormat;
+    QTest::newRow("time without seconds")
+        << QVariant(QStringLiteral("2026-12-17 9:05")) << DateTimeFormat << "date"
+        << QVariant(46373 + 32700 / 86400.0) << DateTimeFormat;
+    QTest::newRow("date text in date format")
+        << QVariant(QStringLiteral("2026-12-17")) << "yyyy-mm-dd"
+        << "date" << QVariant(46373.0) << "yyyy-mm-dd";
+    // What is no date stays the text it was.
+    QTest::newRow("impossible day")
+        << QVariant(QStringLiteral("2026-02-30 09:05:07")) << DateTimeFormat << "text"
+        << QVariant("2026-02-30 09:05:07") << DateTimeFormat;
+    QTest::newRow("impossible hour")
+        << QVariant(QStringLiteral("2026-12-17 24:00:00")) << DateTimeFormat << "text"
+        << QVariant("2026-12-17 24:00:00") << DateTimeFormat;
+    QTest::newRow("before 1900") << QVariant(QStringLiteral("1899-12-31 00:00:00"))
+                                 << DateTimeFormat << "text" << QVariant("1899-12-31 00:00:00")
+                                 << DateTimeFormat;
+    QTest::newRow("trailing text")
+        << QVariant(QStringLiteral("2026-12-17 09:05:07 UTC")) << DateTimeFormat << "text"
+        << QVariant("2026-12-17 09:05:07 UTC") << DateTimeFormat;
+    QTest::newRow("overload text") << QVariant(QStringLiteral("OL")) << DateTimeFormat << "text"
+                                   << QVariant("OL") << DateTimeFormat;
+    QTest::newRow("date-time text in text format")
+        << QVariant(QStringLiteral("2026-12-17 09:05:07")) << "@"
+        << "text" << QVariant("2026-12-17 09:05:07") << "@";
     QTest::newRow("date-time value")
         << QVariant(QDateTime(QDate(2000, 1, 1), QTime(12, 0))) << general << "date"
         << QVariant(36526.5) << "yyyy-mm-dd hh:mm:ss";
@@ -418,6 +456,52 @@ void tst_XlsExport::sharedStrings()
         const QJsonObject cell = XlsReader::cell(report, row, 0);
         QCOMPARE(cell.value("value").toString(), texts.at(row % texts.size()));
     }
+}
+
+void tst_XlsExport::streamLimit_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<bool>("saved");
+
+    // 2,000 rows of six cells: at least 144,000 bytes of cell records, about 250,000 in all.
+    QTest::newRow("far too small: refused before writing") << qint64(100000) << false;
+    QTest::newRow("too small: refused while writing") << qint64(200000) << false;
+    QTest::newRow("large enough") << qint64(1000000) << true;
+}
+
+void tst_XlsExport::streamLimit()
+{
+    // The container's 2 GiB stands in small: a workbook beyond it is refused, and the file it
+    // would have replaced stays as it was, with nothing left beside it.
+    QFETCH(qint64, limit);
+    QFETCH(bool, saved);
+    record(model.data(), 2000);
+    Workbook workbook;
+    const QSharedPointer<Worksheet> sheet = workbook.sheet(0);
+    sheet->setNumberFormat(CellRange(1, 2, 2000, 2), DateTimeFormat);
+    QVariantList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QVariantList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data();
+        rows << QVariant(cells);
+    }
+    sheet->setValues(CellRange(1, 1, 2000, 6), rows);
+
+    const QString fileName = path("limited.xls");
+    QFile old(fileName);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    QCOMPARE(XlsWriter::save(workbook, fileName, limit), saved);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"limited.xls"});
+    if (!saved) {
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+        return;
+    }
+    const QJsonObject report = XlsReader::read(fileName, QStringLiteral("1999"));
+    QCOMPARE(report.value("rows").toInt(), 2000);
+    QCOMPARE(XlsReader::cell(report, 1999, 1).value("type").toString(), QStringLiteral("date"));
 }
 
 QTEST_GUILESS_MAIN(tst_XlsExport)

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The record table written to a workbook off the user-interface thread, with a progress dialog.
+#pragma once
+
+#include "WorkbookExport.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QAbstractItemModel;
+class QWidget;
+
+class ExportRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How long an export runs before its progress dialog shows.
+    static constexpr int ProgressDelayMs = 500;
+
+    explicit ExportRunner(QWidget *window);
+
+    // Copies the model's display values in short slices, then writes them with
+    // WorkbookExport on a thread of its own, and returns its result. The window repaints and
+    // readings arrive meanwhile; the user's input is held off, and the progress dialog shows
+    // when the export takes longer than ProgressDelayMs. The export holds the rows as they
+    // were at its start; a table emptied while they are still being copied fails it.
+    WorkbookExport::Result run(const QAbstractItemModel &model, const QStringList &titles,
+                               const QString &fileName);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *window;
+    QWidget *progressDialog = nullptr;
+};
