@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Process entry of the console logger: options, signals, the run and its exit code.
+#include "LocalClock.h"
 #include "LogSession.h"
 #include "LoggerOptions.h"
 #include "SignalPipe.h"
@@ -8,6 +9,28 @@
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
+
+namespace {
+
+const int handledSignals[] = {SIGINT, SIGTERM, SIGUSR1, SIGHUP};
+
+// Runs before any constructor of the program: a signal that comes while the program starts up
+// waits, blocked, for the handler instead of ending the process on the spot. A reader that
+// goes away from standard output shows up as a failed write (EPIPE), not as a signal.
+void holdSignals(int, char **, char **)
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int number : handledSignals)
+        sigaddset(&held, number);
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+__attribute__((section(".preinit_array"),
+               used)) void (*const holdSignalsEarly)(int, char **, char **) = &holdSignals;
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -35,20 +58,27 @@ int main(int argc, char *argv[])
     if (options.simulate && !qEnvironmentVariableIsSet("DV215340_SIMULATION"))
         qputenv("DV215340_SIMULATION", "1");
 
-    SignalPipe signalPipe({SIGINT, SIGTERM, SIGUSR1});
-    LogSession session(options, ::isatty(STDERR_FILENO) == 1);
+    LogSession session(options, ::isatty(STDERR_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1);
+    // Handled from here on; those that came earlier are delivered now.
+    SignalPipe signalPipe({SIGINT, SIGTERM, SIGUSR1, SIGHUP});
     QObject::connect(&signalPipe, &SignalPipe::received, &session,
                      [&session, &options](int number) {
-                         // Readings are counted only with --stats; SIGUSR1 is caught either
-                         // way, so that it never ends the run.
-                         if (number != SIGUSR1)
+                         if (number == SIGHUP) {
+                             // The time zone may have been changed.
+                             LocalClock::refresh();
+                         } else if (number != SIGUSR1) {
                              session.stop();
-                         else if (options.stats)
+                         } else if (options.stats) {
+                             // Readings are counted only with --stats; SIGUSR1 is caught
+                             // either way, so that it never ends the run.
                              session.printStats();
+                         }
                      });
     QObject::connect(&session, &LogSession::finished, &app, &QCoreApplication::exit);
     const int ended = session.start(QCoreApplication::applicationDirPath());
     if (ended >= 0)
         return ended;
+    if (session.exitCode() >= 0)
+        return session.exitCode();
     return app.exec();
 }
