@@ -162,6 +162,8 @@ bool TextFileSink::openFile(const QString &path)
 {
     m_fileName = path;
     m_size = 0;
+    m_fileHasReading = false;
+    m_created = false;
     m_files.append(shownName());
     bool empty = false;
     if (path.isEmpty()) {
@@ -240,8 +242,17 @@ bool TextFileSink::rotateFor(const Reading &reading, qint64 lineSize)
             return true;
         next = taggedName(m_baseName, QString::number(++m_counter));
     }
-    // Every file is complete on its own: the new one starts afresh only when it is new.
-    return closeFile() && openFile(next);
+    // A file opened for a day that got no reading (the first reading was of another day) is
+    // not left behind empty.
+    const bool unused = m_created && !m_fileHasReading;
+    const QString previous = m_fileName;
+    if (!closeFile())
+        return false;
+    if (unused) {
+        QFile::remove(previous);
+        m_files.removeAll(previous);
+    }
+    return openFile(next);
 }
 
 bool TextFileSink::write(const Reading &reading)
@@ -259,6 +270,7 @@ bool TextFileSink::write(const Reading &reading)
     if ((m_headerPending || m_truncatePending) && !startFile())
         return false;
     m_wroteReading = true;
+    m_fileHasReading = true;
     return writeAll(m_line);
 }
 

@@ -67,6 +67,7 @@ private:
     bool m_ownFd = false;
     bool m_created = false;
     bool m_wroteReading = false;
+    bool m_fileHasReading = false; // the current file got a reading in this run
     bool m_readerGone = false;
     bool m_truncatePending = false; // --overwrite: emptied at the first reading
     bool m_headerPending = false;

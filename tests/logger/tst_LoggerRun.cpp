@@ -17,55 +17,6 @@ const QString csvHeader = QStringLiteral(
     "time,function,range,value,base_unit,text,unit,hold,relative,manual_range,low_battery,overload,"
     "coupling,bottom,bottom_alt");
 
-// One RFC 4180 record into its fields.
-QStringList csvFields(const QString &line)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoted && c == '"' && i + 1 < line.size() && line.at(i + 1) == '"') {
-            field += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields << field;
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields << field;
-    return fields;
-}
-
-// Rows of a query, each as its columns' texts; NULL is "NULL".
-QList<QStringList> query(const QString &fileName, const char *sql)
-{
-    QList<QStringList> rows;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                QStringList row;
-                for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                    const auto *text =
-                        reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
-                    row << (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
-                }
-                rows << row;
-            }
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return rows;
-}
-
 const char allColumns[] =
     "SELECT time, function, range, value, base_unit, text, unit, hold, relative, "
     "manual_range, low_battery, overload, coupling, bottom, bottom_alt "
@@ -437,6 +388,8 @@ void tst_LoggerRun::badInput_data()
         << two << QStringList{"-o", "out.csv"} << "2 devices found; choose one with --device N";
     QTest::newRow("no device") << QStringList{} << QStringList{"-o", "out.csv", "--sqlite", "d.db"}
                                << "no device found";
+    QTest::newRow("list without devices")
+        << QStringList{} << QStringList{"--list"} << "no device found";
 }
 
 void tst_LoggerRun::badInput()
@@ -562,13 +515,16 @@ void tst_LoggerRun::virtualMeterOnlyWhenAsked()
 void tst_LoggerRun::statusLineOnTerminal_data()
 {
     QTest::addColumn<bool>("quiet");
-    QTest::newRow("status line") << false;
-    QTest::newRow("quiet") << true;
+    QTest::addColumn<bool>("toTerminal"); // the readings go to the terminal too
+    QTest::newRow("status line") << false << false;
+    QTest::newRow("quiet") << true << false;
+    QTest::newRow("readings on the terminal") << false << true;
 }
 
 void tst_LoggerRun::statusLineOnTerminal()
 {
     QFETCH(bool, quiet);
+    QFETCH(bool, toTerminal);
     LoggerApp app(QStringLiteral(SCRIPTED_METER));
     QVERIFY(app.isValid());
     QStringList script = valueScript({1, 2});
@@ -576,7 +532,8 @@ void tst_LoggerRun::statusLineOnTerminal()
     app.setScript(script);
     // script(1) gives the logger a terminal of its own; what it shows comes back on our stdout.
     QProcess terminal;
-    QString command = QString("'%1' --count 3 -o out.csv").arg(app.executable());
+    QString command =
+        QString("'%1' --count 3 -o %2").arg(app.executable(), toTerminal ? "-" : "out.csv");
     if (quiet)
         command += " --quiet";
     terminal.setProcessEnvironment(app.environment());
@@ -585,9 +542,16 @@ void tst_LoggerRun::statusLineOnTerminal()
     QVERIFY(terminal.waitForFinished(30000));
     QCOMPARE(terminal.exitCode(), 0);
     const QByteArray shown = terminal.readAllStandardOutput();
-    QCOMPARE(shown.contains("\r\033[K"), !quiet);
-    QCOMPARE(shown.contains("2 readings"), !quiet);
-    QCOMPARE(fileLines(app.path("out.csv")).size(), 4);
+    // Drawn between the readings, the status line would break their lines apart.
+    QCOMPARE(shown.contains("\r\033[K"), !quiet && !toTerminal);
+    QCOMPARE(shown.contains("2 readings"), !quiet && !toTerminal);
+    if (toTerminal) {
+        QVERIFY(shown.contains("logging 'Scripted meter'"));
+        QVERIFY(shown.contains("logged 3 readings"));
+        QCOMPARE(shown.count("DC V,6V,"), 3);
+    } else {
+        QCOMPARE(fileLines(app.path("out.csv")).size(), 4);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_LoggerRun)
