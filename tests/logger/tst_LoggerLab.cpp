@@ -129,15 +129,18 @@ void tst_LoggerLab::unitsAgree()
     QFETCH(QString, baseUnit);
     LoggerApp app(selects < 0 ? QStringLiteral(SCRIPTED_METER) : QStringLiteral(METER_PLUGIN));
     QVERIFY(app.isValid());
-    QStringList arguments = {"--count", "60",       "--format", format,   "-o",
-                             "out",     "--sqlite", "out.db",   "--quiet"};
+    const int count = 20;
+    QStringList arguments = {
+        "--count", QString::number(count), "--format", format, "-o", "out", "--sqlite", "out.db",
+        "--quiet"};
     if (selects < 0) {
         QList<QPair<double, QString>> values;
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < count; ++i)
             values.append({0.1234 + i * 1e-4, QString::number(123.4 + i * 0.1, 'f', 1)});
         app.setScript(unitScript(function, unit, values));
     } else {
-        app.environment().insert("DV215340_SIMULATION", "fast");
+        // Paced, so that the commands have taken effect well before the last reading.
+        app.environment().insert("DV215340_SIMULATION", "1");
         arguments << "--simulate";
         for (int i = 0; i < selects; ++i)
             arguments << "--command"
@@ -150,10 +153,10 @@ void tst_LoggerLab::unitsAgree()
     QStringList lines = fileLines(app.path("out"));
     if (format == "csv")
         lines.removeFirst();
-    QCOMPARE(lines.size(), 60);
+    QCOMPARE(lines.size(), count);
     const QList<QStringList> rows =
         query(app.path("out.db"), "SELECT value, base_unit, text, unit, function FROM readings");
-    QCOMPARE(rows.size(), 60);
+    QCOMPARE(rows.size(), count);
     for (int i = 0; i < lines.size(); ++i) {
         QStringList fields;
         if (format == "csv") {
@@ -230,13 +233,11 @@ void tst_LoggerLab::interruptedWhileStarting()
     QProcess logger;
     app.start(&logger, {"--simulate", "-o", "out.csv", "--sqlite", "out.db", "--stats"});
     QVERIFY(logger.waitForStarted());
-    // "At 0 ms" is the first moment the program runs code of its own; before that the system
-    // is still loading its libraries and no program can catch a signal.
-    if (delayMs == 0)
-        QVERIFY(
-            QTest::qWaitFor([&] { return signalHeld(logger.processId(), signalNumber); }, 5000));
-    else
-        QTest::qWait(delayMs);
+    // Counted from the first moment the program runs code of its own: before that the system
+    // is still loading its libraries (tens of milliseconds on a busy machine), and no program
+    // can catch a signal then.
+    QVERIFY(QTest::qWaitFor([&] { return signalHeld(logger.processId(), signalNumber); }, 5000));
+    QTest::qWait(delayMs);
     QElapsedTimer clock;
     clock.start();
     ::kill(pid_t(logger.processId()), signalNumber);
