@@ -212,22 +212,30 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
             return invalid(reason);
         parsed.alarms.append(parsedAlarm);
     }
-    // Each hysteresis goes to the alarms of its unit; one without a unit to every alarm.
+    // Each hysteresis goes to the alarms of its unit; one without a unit to the others.
+    QVector<Quantity> amounts;
     for (const QString &text : parser.values(hysteresis)) {
         Quantity amount;
         if (!OptionValues::parseHysteresis(text, &amount, &reason))
             return invalid(reason);
         bool used = false;
-        for (Alarm &rule : parsed.alarms) {
-            if (amount.baseUnit.isEmpty() || amount.baseUnit == rule.baseUnit) {
-                rule.hysteresis = amount.value;
-                used = true;
-            }
-        }
+        for (const Alarm &rule : qAsConst(parsed.alarms))
+            used = used || amount.baseUnit.isEmpty() || amount.baseUnit == rule.baseUnit;
         if (!used)
             return invalid(QStringLiteral("hysteresis '%1' belongs to no alarm: give an --alarm "
                                           "in the same unit")
                                .arg(text));
+        // Unitless first, so that one of the alarm's own unit wins whatever the order.
+        if (amount.baseUnit.isEmpty())
+            amounts.prepend(amount);
+        else
+            amounts.append(amount);
+    }
+    for (const Quantity &amount : qAsConst(amounts)) {
+        for (Alarm &rule : parsed.alarms) {
+            if (amount.baseUnit.isEmpty() || amount.baseUnit == rule.baseUnit)
+                rule.hysteresis = amount.value;
+        }
     }
     *options = parsed;
     return Run;

@@ -388,6 +388,16 @@ void tst_LoggerRun::badInput_data()
         << two << QStringList{"-o", "out.csv"} << "2 devices found; choose one with --device N";
     QTest::newRow("no device") << QStringList{} << QStringList{"-o", "out.csv", "--sqlite", "d.db"}
                                << "no device found";
+    QTest::newRow("alarm in an unknown unit")
+        << one << QStringList{"--alarm", "above 5 furlongs"} << "bad alarm";
+    QTest::newRow("hysteresis of another unit")
+        << one << QStringList{"--alarm", "above 5V", "--alarm-hysteresis", "1mA"}
+        << "hysteresis '1mA' belongs to no alarm";
+    QTest::newRow("rotation") << one << QStringList{"-o", "out.csv", "--rotate", "hourly"}
+                              << "bad rotation 'hourly'";
+    QTest::newRow("rotation of standard output")
+        << one << QStringList{"--rotate", "daily"} << "--rotate needs an output file";
+    QTest::newRow("heartbeat") << one << QStringList{"--heartbeat", "10"} << "bad duration '10'";
     QTest::newRow("list without devices")
         << QStringList{} << QStringList{"--list"} << "no device found";
 }
