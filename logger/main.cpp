@@ -10,30 +10,12 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-
-const int handledSignals[] = {SIGINT, SIGTERM, SIGUSR1, SIGHUP};
-
-// Runs before any constructor of the program: a signal that comes while the program starts up
-// waits, blocked, for the handler instead of ending the process on the spot. A reader that
-// goes away from standard output shows up as a failed write (EPIPE), not as a signal.
-void holdSignals(int, char **, char **)
-{
-    sigset_t held;
-    sigemptyset(&held);
-    for (int number : handledSignals)
-        sigaddset(&held, number);
-    sigprocmask(SIG_BLOCK, &held, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-__attribute__((section(".preinit_array"),
-               used)) void (*const holdSignalsEarly)(int, char **, char **) = &holdSignals;
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
+    // A reader that goes away from standard output shows up as a failed write (EPIPE), which
+    // ends the run cleanly, not as a signal that kills it. The run's own signals are held by
+    // the launcher (launcher.cpp) until SignalPipe takes them.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dv215340-log"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DMM_VERSION));
@@ -59,7 +41,7 @@ int main(int argc, char *argv[])
         qputenv("DV215340_SIMULATION", "1");
 
     LogSession session(options, ::isatty(STDERR_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1);
-    // Handled from here on; those that came earlier are delivered now.
+    // Handled from here on; those that came while the program started are delivered now.
     SignalPipe signalPipe({SIGINT, SIGTERM, SIGUSR1, SIGHUP});
     QObject::connect(&signalPipe, &SignalPipe::received, &session,
                      [&session, &options](int number) {

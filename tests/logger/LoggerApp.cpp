@@ -14,6 +14,7 @@ LoggerApp::LoggerApp(const QString &plugin) : m_env(QProcessEnvironment::systemE
     m_env.remove(QStringLiteral("DMM_SCRIPTED_METER"));
     m_valid = m_app.isValid() && m_work.isValid() && QDir(m_app.path()).mkdir("Lib") &&
               QFile::copy(QStringLiteral(LOGGER_EXECUTABLE), m_app.filePath("dv215340-log")) &&
+              QFile::copy(QStringLiteral(LOGGER_PROGRAM), m_app.filePath("dv215340-log-main")) &&
               QFile::copy(plugin, m_app.filePath("Lib/" + QFileInfo(plugin).fileName()));
 }
 
