@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A USB device as a plug-in lists it; the host reads only its description.
+// A USB device as a plug-in lists it; the host shows its description and names it by path.
 #pragma once
 
 #include <QMetaType>
@@ -13,6 +13,8 @@ struct DeviceRecord
     quint32 releaseNumber = 0;
     quint32 index = 0;
     QString description;
+    QString path; // the device node, which stays the same while it is plugged in; empty for a
+                  // virtual meter
 };
 
 // Names a record owned by the plug-in; a list of devices never holds a null handle.

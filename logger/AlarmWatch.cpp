@@ -22,17 +22,25 @@ QStringList AlarmWatch::check(const Reading &reading)
         return lines;
     for (int i = 0; i < m_alarms.size(); ++i) {
         const Alarm &alarm = m_alarms.at(i);
-        const bool beyond = alarm.direction == Alarm::Above ? reading.value > alarm.threshold
-                                                            : reading.value < alarm.threshold;
-        if (beyond && !m_beyond.at(i)) {
+        // 100 mA says nothing about volts.
+        if (!alarm.baseUnit.isEmpty() && alarm.baseUnit != reading.baseUnit)
+            continue;
+        const bool above = alarm.direction == Alarm::Above;
+        if (m_beyond.at(i)) {
+            // Re-armed only once the value is back by the hysteresis.
+            m_beyond[i] = above ? reading.value > alarm.threshold - alarm.hysteresis
+                                : reading.value < alarm.threshold + alarm.hysteresis;
+            continue;
+        }
+        if (above ? reading.value > alarm.threshold : reading.value < alarm.threshold) {
             QByteArray time;
             ReadingFormat::appendIsoTime(&time, reading.msecsSinceEpoch, reading.utcOffsetSeconds);
             lines.append(
                 QStringLiteral("alarm %1: %2 %3 at %4")
                     .arg(alarm.text, reading.valueText, reading.unit, QString::fromLatin1(time)));
             m_fired = true;
+            m_beyond[i] = true;
         }
-        m_beyond[i] = beyond;
     }
     return lines;
 }

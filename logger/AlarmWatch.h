@@ -20,6 +20,6 @@ public:
 
 private:
     QVector<Alarm> m_alarms;
-    QVector<bool> m_beyond; // per alarm: the last reading with a value was in its region
+    QVector<bool> m_beyond; // per alarm: fired and not yet re-armed
     bool m_fired = false;
 };

@@ -9,11 +9,13 @@
 #include "ISerialDevice.h"
 #include "MqttSink.h"
 #include "Reading.h"
+#include "ReadingFormat.h"
 #include "SqliteSink.h"
 #include "TextFileSink.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QStringList>
 #include <cstdio>
 
 namespace {
@@ -22,6 +24,8 @@ namespace {
 constexpr int DeviceSettleMs = 300;
 constexpr int ReconnectPollMs = 500;
 constexpr int StatusIntervalMs = 250;
+// The status line's rate is averaged over this long, so that a steady rate shows steadily.
+constexpr qint64 RateWindowMs = 10000;
 // Readings already on their way when the link closes are still logged, this long at most.
 constexpr int CloseDrainMs = 2000;
 
@@ -35,10 +39,24 @@ QString deviceList(const QList<DeviceHandle> &devices)
 
 } // namespace
 
-LogSession::LogSession(const LoggerOptions &options, bool statusLine, QObject *parent)
-    : QObject(parent), m_options(options), m_alarms(options.alarms),
-      m_status(statusLine && !options.quiet)
+bool LogSession::textToStandardOutput(const LoggerOptions &options)
 {
+    // Text goes to standard output unless it was sent elsewhere or another sink was chosen.
+    const bool text = options.outputGiven || (options.sqlite.isEmpty() && !options.mqttGiven);
+    return text && options.output.isEmpty();
+}
+
+LogSession::LogSession(const LoggerOptions &options, bool stderrIsTerminal, bool stdoutIsTerminal,
+                       QObject *parent)
+    : QObject(parent), m_options(options), m_alarms(options.alarms),
+      m_status(stderrIsTerminal && !options.quiet &&
+               !(stdoutIsTerminal && textToStandardOutput(options)))
+{
+    m_announce = !options.quiet && !m_status.enabled();
+    if (options.heartbeatMs > 0 && m_announce) {
+        m_heartbeatTimer.setInterval(int(qMin<qint64>(options.heartbeatMs, 24 * 3600 * 1000)));
+        connect(&m_heartbeatTimer, &QTimer::timeout, this, &LogSession::showHeartbeat);
+    }
     m_syncTimer.setInterval(options.syncMs);
     connect(&m_syncTimer, &QTimer::timeout, this, &LogSession::syncSinks);
     m_durationTimer.setSingleShot(true);
@@ -56,6 +74,26 @@ LogSession::~LogSession()
         m_stopping = true;
         m_plugins.dmm->close();
     }
+}
+
+void LogSession::stop()
+{
+    if (!m_starting) {
+        finish(Success);
+        return;
+    }
+    m_stopRequested = true;
+    if (m_settle)
+        m_settle->quit();
+}
+
+int LogSession::startStopped()
+{
+    // Nothing was opened yet: the run ends as a clean one that logged nothing.
+    m_exitCode = Success;
+    if (m_options.stats)
+        printStats();
+    return Success;
 }
 
 int LogSession::start(const QString &appDir)
@@ -81,10 +119,21 @@ int LogSession::start(const QString &appDir)
     QObject *port = m_plugins.serialDevice->object();
     connect(port, SIGNAL(usbRefreshed(int)), &settle, SLOT(quit()));
     QTimer::singleShot(DeviceSettleMs, &settle, &QEventLoop::quit);
-    settle.exec();
+    m_starting = true;
+    if (!m_stopRequested) {
+        m_settle = &settle;
+        settle.exec();
+        m_settle = nullptr;
+    }
+    if (m_stopRequested)
+        return startStopped();
 
     if (m_options.list) {
         const QList<DeviceHandle> devices = m_plugins.cp2110->devices();
+        if (devices.isEmpty()) {
+            fail(QStringLiteral("no device found (--simulate offers the virtual meter)"));
+            return Failure;
+        }
         for (int i = 0; i < devices.size(); ++i)
             std::printf("%d\t%s\n", i + 1, devices.at(i)->description.toLocal8Bit().constData());
         std::fflush(stdout);
@@ -97,8 +146,18 @@ int LogSession::start(const QString &appDir)
         fail(error);
         return Failure;
     }
+    m_starting = false;
     m_clock.start();
     m_syncTimer.start();
+    m_heartbeatTimer.start();
+    if (m_announce)
+        print(QStringLiteral("logging '%1' (run %2) to %3")
+                  .arg(m_deviceName, QString::fromLatin1(m_run.id), sinkNames()));
+    // A signal that came while the device was opened.
+    if (m_stopRequested) {
+        finish(Success);
+        return m_exitCode;
+    }
     if (m_options.durationMs > 0)
         checkDuration();
     if (m_status.enabled()) {
@@ -132,19 +191,23 @@ bool LogSession::pickDevice(QString *error)
     }
     m_device = devices.at(qMax(1, m_options.device) - 1);
     m_deviceName = m_device->description;
+    // The path names the device across runs; the virtual meter has its name only.
+    m_run = RunInfo::begin(QCoreApplication::applicationName(),
+                           QCoreApplication::applicationVersion(), MeterPlugins::meterModel(),
+                           m_device->path.isEmpty() ? m_device->description : m_device->path,
+                           m_device->path.isEmpty() && m_options.simulate);
     return true;
 }
 
 bool LogSession::openSinks(QString *error)
 {
-    m_run =
-        RunInfo::begin(QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
-                       MeterPlugins::meterModel(), m_deviceName, m_options.simulate);
     // Text goes to standard output unless it was sent elsewhere or another sink was chosen.
     const bool text = m_options.outputGiven || (m_options.sqlite.isEmpty() && !m_options.mqttGiven);
     if (text) {
-        auto sink = std::make_unique<TextFileSink>(m_options.format);
-        const bool opened = sink->open(m_options.output);
+        auto sink =
+            std::make_unique<TextFileSink>(m_options.format, ReadingFormat::runMembers(m_run));
+        m_text = sink.get();
+        const bool opened = sink->open(m_options.output, m_options.overwrite, m_options.rotation);
         *error = sink->error();
         m_sinks.push_back(std::move(sink));
         if (!opened)
@@ -152,7 +215,8 @@ bool LogSession::openSinks(QString *error)
     }
     if (!m_options.sqlite.isEmpty()) {
         auto sink = std::make_unique<SqliteSink>();
-        const bool opened = sink->open(m_options.sqlite);
+        m_sqlite = sink.get();
+        const bool opened = sink->open(m_options.sqlite, m_run, m_options.overwrite);
         *error = sink->error();
         m_sinks.push_back(std::move(sink));
         if (!opened)
@@ -256,6 +320,13 @@ void LogSession::slotDmmDisplay(const DmmData *data)
     delete data;
     if (m_finished || (m_options.count > 0 && m_logged >= m_options.count))
         return;
+    if (m_options.intervalMs > 0 && m_logged > 0) {
+        // Spaced by the readings' own time stamps, whatever the plug-in does; a clock set back
+        // starts the spacing afresh.
+        const qint64 gap = reading.msecsSinceEpoch - m_lastLoggedMs;
+        if (gap >= 0 && gap < m_options.intervalMs)
+            return;
+    }
     if (m_options.skipRepeat) {
         if (m_logged > 0 && reading.valueText == m_lastText)
             return;
@@ -263,11 +334,17 @@ void LogSession::slotDmmDisplay(const DmmData *data)
     }
     for (const auto &sink : m_sinks) {
         if (!sink->write(reading)) {
+            // The reader of standard output went away: the run ends as if asked to.
+            if (sink.get() == m_text && m_text->readerGone()) {
+                finish(Success);
+                return;
+            }
             print(sink->error());
             finish(Failure);
             return;
         }
     }
+    m_lastLoggedMs = reading.msecsSinceEpoch;
     ++m_logged;
     if (m_options.stats)
         m_stats.add(reading);
@@ -296,12 +373,45 @@ void LogSession::syncSinks()
 void LogSession::showStatus()
 {
     const qint64 now = m_clock.elapsed();
-    const qint64 span = now - m_lastStatusMs;
-    const double rate = span > 0 ? double(m_logged - m_loggedAtLastStatus) * 1000.0 / span : 0.0;
-    m_lastStatusMs = now;
-    m_loggedAtLastStatus = m_logged;
+    m_rateSamples.append({now, m_logged});
+    while (m_rateSamples.size() > 2 && now - m_rateSamples.at(1).first >= RateWindowMs)
+        m_rateSamples.removeFirst();
+    const qint64 span = now - m_rateSamples.first().first;
+    const double rate =
+        span > 0 ? double(m_logged - m_rateSamples.first().second) * 1000.0 / double(span) : 0.0;
     const QString last = QStringLiteral("%1 %2").arg(m_shownText, m_shownUnit).trimmed();
     m_status.show(StatusLine::text(m_logged, rate, last, now));
+}
+
+void LogSession::showHeartbeat()
+{
+    print(QStringLiteral("%1 readings so far in %2 (run %3)")
+              .arg(m_logged)
+              .arg(elapsedText(), QString::fromLatin1(m_run.id)));
+}
+
+QString LogSession::elapsedText() const
+{
+    const qint64 seconds = m_clock.isValid() ? m_clock.elapsed() / 1000 : 0;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString LogSession::sinkNames() const
+{
+    QStringList names;
+    if (m_text)
+        names << m_text->files();
+    if (!m_options.sqlite.isEmpty())
+        names << m_options.sqlite;
+    if (m_options.mqttGiven)
+        names << QStringLiteral("mqtt://%1:%2/%3")
+                     .arg(m_options.mqtt.host)
+                     .arg(m_options.mqtt.port)
+                     .arg(m_options.mqtt.prefix);
+    return names.join(QStringLiteral(", "));
 }
 
 void LogSession::printStats()
@@ -325,6 +435,7 @@ void LogSession::finish(int exitCode)
     m_durationTimer.stop();
     m_statusTimer.stop();
     m_reconnectTimer.stop();
+    m_heartbeatTimer.stop();
     // Readings queued before the link closed still count; "closed()" comes after them.
     if (m_plugins.dmm && m_plugins.dmm->isOpen() && exitCode == Success) {
         QEventLoop drain;
@@ -341,6 +452,8 @@ void LogSession::finish(int exitCode)
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     m_status.clear();
     int code = exitCode;
+    if (m_sqlite && exitCode == Success)
+        m_sqlite->setEndedCleanly();
     for (const auto &sink : m_sinks) {
         if (!sink->finish()) {
             print(sink->error());
@@ -351,5 +464,10 @@ void LogSession::finish(int exitCode)
         printStats();
     if (code == Success && m_alarms.fired())
         code = AlarmFired;
+    if (m_announce)
+        print(QStringLiteral("logged %1 readings in %2 to %3 (run %4)")
+                  .arg(m_logged)
+                  .arg(elapsedText(), sinkNames(), QString::fromLatin1(m_run.id)));
+    m_exitCode = code;
     emit finished(code);
 }

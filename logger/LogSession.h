@@ -12,12 +12,17 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPair>
 #include <QTimer>
+#include <QVector>
 #include <memory>
 #include <vector>
 
 class DmmData;
+class QEventLoop;
 class ReadingSink;
+class SqliteSink;
+class TextFileSink;
 
 class LogSession : public QObject
 {
@@ -27,15 +32,25 @@ public:
     // Exit codes of the program.
     enum ExitCode { Success = 0, Failure = 2, AlarmFired = 3 };
 
-    LogSession(const LoggerOptions &options, bool statusLine, QObject *parent = nullptr);
+    // The status line is drawn when standard error is a terminal and the readings do not go to
+    // a terminal on standard output; otherwise, unless quiet, a line tells when the run starts
+    // and ends.
+    LogSession(const LoggerOptions &options, bool stderrIsTerminal, bool stdoutIsTerminal,
+               QObject *parent = nullptr);
     ~LogSession() override;
 
     // Loads the plug-ins from appDir/Lib and sets the run going. Returns the exit code when
-    // the program ends here (--list, bad input), or -1 when the event loop is to run.
+    // the program ends here (--list, bad input, a stop while starting), or -1 when the event
+    // loop is to run.
     int start(const QString &appDir);
-    // Ends the run as a signal asks: the last reading written, everything synced.
-    void stop() { finish(Success); }
+    // Ends the run as a signal asks: the last reading written, everything synced. While the
+    // run is starting, it ends as soon as start() can return.
+    void stop();
     void printStats();
+    // The exit code once the run has finished, -1 before.
+    int exitCode() const { return m_exitCode; }
+    // Whether text goes to standard output with these options.
+    static bool textToStandardOutput(const LoggerOptions &options);
 
 signals:
     // The run is over; the program exits with this code.
@@ -48,6 +63,7 @@ private slots:
     void slotUSBRefreshed(int cnt);
 
 private:
+    int startStopped();
     bool pickDevice(QString *error);
     bool openSinks(QString *error);
     bool openDevice(QString *error);
@@ -55,6 +71,9 @@ private:
     void checkDuration();
     void tryReconnect();
     void showStatus();
+    void showHeartbeat();
+    QString sinkNames() const;
+    QString elapsedText() const;
     void fail(const QString &line);
     void finish(int exitCode);
     void print(const QString &line) { m_status.print(line); }
@@ -64,6 +83,16 @@ private:
     DeviceHandle m_device = nullptr;
     QString m_deviceName;
     RunInfo m_run;
+    TextFileSink *m_text = nullptr;
+    SqliteSink *m_sqlite = nullptr;
+    QEventLoop *m_settle = nullptr; // while start() waits for the devices
+    bool m_starting = false;
+    bool m_stopRequested = false;
+    bool m_announce = false; // lines at the start and end of the run
+    int m_exitCode = -1;
+    qint64 m_lastLoggedMs = 0; // --interval: the time stamp of the last logged reading
+    // The status line's rate is taken over the last few seconds: (elapsed ms, readings).
+    QVector<QPair<qint64, qint64>> m_rateSamples;
     std::vector<std::unique_ptr<ReadingSink>> m_sinks;
     ReadingStats m_stats;
     AlarmWatch m_alarms;
@@ -72,14 +101,13 @@ private:
     QTimer m_durationTimer;
     QTimer m_statusTimer;
     QTimer m_reconnectTimer;
+    QTimer m_heartbeatTimer;
     QElapsedTimer m_clock;
     QString m_lastMessage;
     QString m_lastText;  // for --skip-repeat
     QString m_shownText; // the last reading, for the status line
     QString m_shownUnit;
     qint64 m_logged = 0;
-    qint64 m_loggedAtLastStatus = 0;
-    qint64 m_lastStatusMs = 0;
     bool m_stopping = false; // the session closes the link itself from here on
     bool m_finished = false; // no reading is logged any more
 };

@@ -64,8 +64,9 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     const QCommandLineOption list(QStringLiteral("list"),
                                   QStringLiteral("Print the devices, one a line, and exit."));
     const QCommandLineOption device(QStringLiteral("device"),
-                                    QStringLiteral("Log device N of --list (default: the only "
-                                                   "device)."),
+                                    QStringLiteral("Log device N of --list. Without it the only "
+                                                   "device is logged; with several the program "
+                                                   "lists them and exits."),
                                     QStringLiteral("N"));
     const QCommandLineOption simulate(QStringLiteral("simulate"),
                                       QStringLiteral("Offer the virtual meter (simulated "
@@ -90,9 +91,11 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     const QCommandLineOption format(QStringLiteral("format"),
                                     QStringLiteral("csv (default) or jsonl."),
                                     QStringLiteral("FORMAT"));
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("Append to FILE (default: standard output)."),
-                                    QStringLiteral("FILE"));
+    const QCommandLineOption output(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("Append to FILE, '-' for standard output (the default "
+                       "without --sqlite and --mqtt)."),
+        QStringLiteral("FILE"));
     const QCommandLineOption sqlite(QStringLiteral("sqlite"),
                                     QStringLiteral("Also log into the SQLite database FILE."),
                                     QStringLiteral("FILE"));
@@ -138,9 +141,11 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
                                        QStringLiteral("Wait for a vanished device and go on."));
     const QCommandLineOption stats(QStringLiteral("stats"),
                                    QStringLiteral("Print statistics at the end and on SIGUSR1."));
-    const QCommandLineOption alarm(QStringLiteral("alarm"),
-                                   QStringLiteral("'above X' or 'below X' (repeatable)."),
-                                   QStringLiteral("RULE"));
+    const QCommandLineOption alarm(
+        QStringLiteral("alarm"),
+        QStringLiteral("'above X' or 'below X', X with an optional unit: "
+                       "'above 5.1V', 'below 100mA' (repeatable)."),
+        QStringLiteral("RULE"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("No status line."));
     parser.addOptions(
@@ -148,6 +153,24 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
          interval,   skipRepeat,       command,    format,   output,   sqlite,  mqtt,
          mqttUser,   mqttPasswordFile, mqttCaFile, mqttCert, mqttKey,  mqttQos, mqttQueue,
          syncMs,     reconnect,        stats,      alarm,    quiet});
+    const QCommandLineOption overwrite(QStringLiteral("overwrite"),
+                                       QStringLiteral("Start the output file and the database "
+                                                      "afresh instead of appending."));
+    const QCommandLineOption rotate(QStringLiteral("rotate"),
+                                    QStringLiteral("Move on to a new output file daily (named "
+                                                   "with the date) or before it grows past SIZE, "
+                                                   "e.g. 100M (named with a counter)."),
+                                    QStringLiteral("daily|SIZE"));
+    const QCommandLineOption hysteresis(QStringLiteral("alarm-hysteresis"),
+                                        QStringLiteral("Re-arm an alarm only once the value is "
+                                                       "back by this much, e.g. 0.01V "
+                                                       "(repeatable, one per unit)."),
+                                        QStringLiteral("AMOUNT"));
+    const QCommandLineOption heartbeat(QStringLiteral("heartbeat"),
+                                       QStringLiteral("Print a line with the progress at this "
+                                                      "period, e.g. 10m (for the system log)."),
+                                       QStringLiteral("TIME"));
+    parser.addOptions({overwrite, rotate, hysteresis, heartbeat});
 
     auto invalid = [error](const QString &text) {
         *error = text;
@@ -170,7 +193,8 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     // A value option given twice would silently keep one of them.
     for (const QCommandLineOption *single :
          {&device, &count, &duration, &interval, &format, &output, &sqlite, &mqtt, &mqttUser,
-          &mqttPasswordFile, &mqttCaFile, &mqttCert, &mqttKey, &mqttQos, &mqttQueue, &syncMs}) {
+          &mqttPasswordFile, &mqttCaFile, &mqttCert, &mqttKey, &mqttQos, &mqttQueue, &syncMs,
+          &rotate, &heartbeat}) {
         if (parser.values(*single).size() > 1)
             return invalid(QStringLiteral("--%1 given more than once").arg(single->names().last()));
     }
@@ -220,6 +244,17 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     parsed.output = parser.value(output);
     if (parsed.outputGiven && parsed.output.isEmpty())
         return invalid(QStringLiteral("empty output file name"));
+    if (parsed.output == QLatin1String("-"))
+        parsed.output.clear();
+    parsed.overwrite = parser.isSet(overwrite);
+    if (parser.isSet(rotate) &&
+        !OptionValues::parseRotation(parser.value(rotate), &parsed.rotation, &reason))
+        return invalid(reason);
+    if (parsed.rotation.kind != FileRotation::None && parsed.output.isEmpty())
+        return invalid(QStringLiteral("--rotate needs an output file (--output FILE)"));
+    if (parser.isSet(heartbeat) &&
+        !OptionValues::parseDuration(parser.value(heartbeat), &parsed.heartbeatMs, &reason))
+        return invalid(reason);
     parsed.sqlite = parser.value(sqlite);
     if (parser.isSet(sqlite) && parsed.sqlite.isEmpty())
         return invalid(QStringLiteral("empty database file name"));
@@ -287,6 +322,31 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
         if (!OptionValues::parseAlarm(rule, &parsedAlarm, &reason))
             return invalid(reason);
         parsed.alarms.append(parsedAlarm);
+    }
+    // Each hysteresis goes to the alarms of its unit; one without a unit to the others.
+    QVector<Quantity> amounts;
+    for (const QString &text : parser.values(hysteresis)) {
+        Quantity amount;
+        if (!OptionValues::parseHysteresis(text, &amount, &reason))
+            return invalid(reason);
+        bool used = false;
+        for (const Alarm &rule : qAsConst(parsed.alarms))
+            used = used || amount.baseUnit.isEmpty() || amount.baseUnit == rule.baseUnit;
+        if (!used)
+            return invalid(QStringLiteral("hysteresis '%1' belongs to no alarm: give an --alarm "
+                                          "in the same unit")
+                               .arg(text));
+        // Unitless first, so that one of the alarm's own unit wins whatever the order.
+        if (amount.baseUnit.isEmpty())
+            amounts.prepend(amount);
+        else
+            amounts.append(amount);
+    }
+    for (const Quantity &amount : qAsConst(amounts)) {
+        for (Alarm &rule : parsed.alarms) {
+            if (amount.baseUnit.isEmpty() || amount.baseUnit == rule.baseUnit)
+                rule.hysteresis = amount.value;
+        }
     }
     *options = parsed;
     return Run;

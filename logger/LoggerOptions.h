@@ -22,8 +22,11 @@ struct LoggerOptions
     bool skipRepeat = false;
     QVector<quint8> commands;
     TextFileSink::Format format = TextFileSink::Csv;
-    QString output; // empty: standard output
+    QString output; // empty (or "-" on the command line): standard output
     bool outputGiven = false;
+    bool overwrite = false;
+    FileRotation rotation;
+    qint64 heartbeatMs = 0; // 0: no heartbeat lines
     QString sqlite;
     bool mqttGiven = false;
     MqttUrl mqtt;            // its user is the one of --mqtt-user when that is given

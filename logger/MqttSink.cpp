@@ -88,7 +88,7 @@ MqttSink::~MqttSink()
 
 void MqttSink::setRun(const RunInfo &run)
 {
-    m_runId = run.id;
+    m_runMembers = ReadingFormat::runMembers(run);
 }
 
 void MqttSink::setTlsFiles(const QString &caFile, const QString &certFile, const QString &keyFile)
@@ -472,14 +472,9 @@ bool MqttSink::write(const Reading &reading)
 {
     // A buffer of its own: the queue keeps it until the broker has the message.
     QByteArray payload;
-    ReadingFormat::appendJson(&payload, reading);
-    // The run's members go inside the reading's object, before its closing brace.
-    payload.chop(1);
-    payload += ",\"seq\":";
-    payload += QByteArray::number(++m_sequence);
-    payload += ",\"run_id\":\"";
-    payload += m_runId;
-    payload += "\"}";
+    QByteArray members = m_runMembers;
+    ReadingFormat::appendJsonMember(&members, "seq", ++m_sequence);
+    ReadingFormat::appendJson(&payload, reading, members);
     while (!m_waiting.empty() && pending() >= m_queueLimit) {
         m_waiting.pop_front();
         ++m_dropped;

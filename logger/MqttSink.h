@@ -95,7 +95,7 @@ private:
     QString m_caFile;
     QString m_certFile;
     QString m_keyFile;
-    QByteArray m_runId;
+    QByteArray m_runMembers; // ,"run_id":...,"device":... of every message
     qint64 m_sequence = 0;
     QByteArray m_readingTopic;
     QByteArray m_statusTopic;

@@ -2,6 +2,8 @@
 // Parsers for the logger's option values: counts, durations, alarms and broker addresses.
 #include "OptionValues.h"
 
+#include "SiUnit.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 #include <cmath>
@@ -57,21 +59,58 @@ bool parseDuration(const QString &text, qint64 *milliseconds, QString *reason)
 
 bool parseAlarm(const QString &text, Alarm *alarm, QString *reason)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(above|below)\\s+(\\S+)\\s*$"),
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(above|below)\\s+(.+)$"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(text);
-    bool ok = false;
-    const double threshold = match.hasMatch() ? match.captured(2).toDouble(&ok) : 0.0;
-    if (!ok || !std::isfinite(threshold)) {
-        *reason =
-            QStringLiteral("bad alarm '%1': use 'above X' or 'below X' with a number X").arg(text);
+    double threshold = 0.0;
+    QString baseUnit;
+    if (!match.hasMatch() || !SiUnit::parseQuantity(match.captured(2), &threshold, &baseUnit)) {
+        *reason = QStringLiteral("bad alarm '%1': use 'above X' or 'below X' with a number X and "
+                                 "an optional unit, e.g. 'above 5.1V', 'below 100mA'")
+                      .arg(text);
         return false;
     }
     alarm->direction = match.captured(1).compare(QLatin1String("above"), Qt::CaseInsensitive) == 0
                            ? Alarm::Above
                            : Alarm::Below;
     alarm->threshold = threshold;
+    alarm->baseUnit = baseUnit;
     alarm->text = text.simplified();
+    return true;
+}
+
+bool parseHysteresis(const QString &text, Quantity *amount, QString *reason)
+{
+    Quantity parsed;
+    if (!SiUnit::parseQuantity(text, &parsed.value, &parsed.baseUnit) || parsed.value < 0) {
+        *reason = QStringLiteral("bad hysteresis '%1': use a number of 0 or more with an optional "
+                                 "unit, e.g. 0.01V")
+                      .arg(text);
+        return false;
+    }
+    *amount = parsed;
+    return true;
+}
+
+bool parseRotation(const QString &text, FileRotation *rotation, QString *reason)
+{
+    if (text == QLatin1String("daily")) {
+        rotation->kind = FileRotation::Daily;
+        rotation->bytes = 0;
+        return true;
+    }
+    static const QString units = QStringLiteral("kMG");
+    const int unit = text.isEmpty() ? -1 : units.indexOf(text.back());
+    qint64 number = 0;
+    const int shift = unit < 0 ? 0 : 10 * (unit + 1);
+    if (!parsePositive(unit < 0 ? text : text.left(text.size() - 1), &number) ||
+        number > (std::numeric_limits<qint64>::max() >> shift)) {
+        *reason = QStringLiteral("bad rotation '%1': use daily or a size such as 100M (k, M, G)")
+                      .arg(text);
+        return false;
+    }
+    rotation->kind = FileRotation::Size;
+    rotation->bytes = number << shift;
     return true;
 }
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Running statistics per function and unit, in constant memory (Welford's method).
+// Running statistics per function and base unit, in constant memory (Welford's method).
 #include "ReadingStats.h"
 
 #include "Reading.h"
 #include "ReadingFormat.h"
+#include "SiUnit.h"
 
 #include <QStringList>
 #include <cmath>
@@ -18,7 +19,7 @@ void ReadingStats::add(const Reading &reading)
     if (!std::isfinite(reading.value))
         return;
     auto matches = [&reading](const Series &series) {
-        return series.function == reading.function && series.unit == reading.unit;
+        return series.function == reading.function && series.unit == reading.baseUnit;
     };
     if (m_last < 0 || !matches(m_series.at(m_last))) {
         m_last = -1;
@@ -29,7 +30,7 @@ void ReadingStats::add(const Reading &reading)
         if (m_last < 0) {
             Series series;
             series.function = reading.function;
-            series.unit = reading.unit;
+            series.unit = reading.baseUnit;
             series.minimum = series.maximum = reading.value;
             series.firstMs = reading.msecsSinceEpoch;
             series.firstOffset = reading.utcOffsetSeconds;
@@ -50,7 +51,8 @@ void ReadingStats::add(const Reading &reading)
 
 QString ReadingStats::table() const
 {
-    auto number = [](double value) { return QString::number(value, 'g', 10); };
+    // With the prefix that suits each figure: "125.3 mA", "41.2 µA".
+    auto number = [](double value, const QString &unit) { return SiUnit::format(value, unit); };
     auto time = [](qint64 ms, int offset) {
         QByteArray text;
         ReadingFormat::appendIsoTime(&text, ms, offset);
@@ -61,10 +63,11 @@ QString ReadingStats::table() const
                  QStringLiteral("minimum"), QStringLiteral("maximum"), QStringLiteral("mean"),
                  QStringLiteral("std.dev."), QStringLiteral("first"), QStringLiteral("last")});
     for (const Series &series : m_series) {
-        rows.append({series.function, series.unit, QString::number(series.count),
-                     number(series.minimum), number(series.maximum), number(series.mean),
-                     number(series.standardDeviation()), time(series.firstMs, series.firstOffset),
-                     time(series.lastMs, series.lastOffset)});
+        rows.append(
+            {series.function, series.unit, QString::number(series.count),
+             number(series.minimum, series.unit), number(series.maximum, series.unit),
+             number(series.mean, series.unit), number(series.standardDeviation(), series.unit),
+             time(series.firstMs, series.firstOffset), time(series.lastMs, series.lastOffset)});
     }
     QVector<int> widths(rows.first().size(), 0);
     for (const QStringList &row : rows) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Running statistics per function and unit, in constant memory (Welford's method).
+// Running statistics per function and base unit, in constant memory (Welford's method).
 #pragma once
 
 #include <QString>
@@ -13,7 +13,7 @@ public:
     struct Series
     {
         QString function;
-        QString unit;
+        QString unit; // the base unit, which every figure is in
         qint64 count = 0;
         double minimum = 0.0;
         double maximum = 0.0;
@@ -31,7 +31,8 @@ public:
     // Readings without a finite value (overload) are left out.
     void add(const Reading &reading);
     const QVector<Series> &series() const { return m_series; }
-    // A table with a header line, one line per function and unit.
+    // A table with a header line, one line per function and base unit; figures with an SI
+    // prefix.
     QString table() const;
 
 private:

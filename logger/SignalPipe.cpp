@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +29,12 @@ SignalPipe::SignalPipe(std::initializer_list<int> signalNumbers, QObject *parent
         action.sa_flags = SA_RESTART;
         sigaction(number, &action, nullptr);
     }
+    // Signals held back while the program started arrive now, at the handler.
+    sigset_t handled;
+    sigemptyset(&handled);
+    for (int number : signalNumbers)
+        sigaddset(&handled, number);
+    pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
 SignalPipe::~SignalPipe()

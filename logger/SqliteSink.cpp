@@ -5,6 +5,7 @@
 #include "ReadingTable.h"
 
 #include <QFile>
+#include <QStringList>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -39,20 +40,82 @@ bool SqliteSink::exec(const char *sql)
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool SqliteSink::open(const QString &fileName)
+bool SqliteSink::open(const QString &fileName, const RunInfo &run, bool overwrite)
 {
     m_fileName = fileName;
+    m_run = run;
     const QByteArray path = QFile::encodeName(fileName);
+    if (overwrite) {
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(fileName + QLatin1String(suffix));
+    }
     m_created = ::access(path.constData(), F_OK) != 0;
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK)
         return fail("open");
     sqlite3_busy_timeout(m_db, 5000);
+    // Checked before anything is written: a database of another kind is not switched to WAL.
+    if (!checkContinuable())
+        return false;
     // NORMAL in WAL mode: a commit survives a killed process; the sync also survives power loss.
-    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") || !exec(ReadingTable::schema))
+    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=NORMAL") ||
+        !exec(ReadingTable::schema))
         return fail("open");
     if (sqlite3_prepare_v2(m_db, ReadingTable::insert, -1, &m_insert, nullptr) != SQLITE_OK)
         return fail("open");
+    return true;
+}
+
+bool SqliteSink::checkContinuable()
+{
+    // The tables as this program creates them, to compare with the file's.
+    auto tables = [](sqlite3 *db, QStringList *sql) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT name, sql FROM sqlite_master WHERE type = 'table' "
+                               "ORDER BY name",
+                               -1, &statement, nullptr) != SQLITE_OK)
+            return false;
+        int stepped = SQLITE_ROW;
+        while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+            sql->append(QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+            sql->append(QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, 1))));
+        }
+        sqlite3_finalize(statement);
+        return stepped == SQLITE_DONE;
+    };
+    QStringList found;
+    if (!tables(m_db, &found)) {
+        m_error = QStringLiteral("cannot append to database '%1': %2 (--overwrite starts it "
+                                 "afresh)")
+                      .arg(m_fileName, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return false;
+    }
+    if (found.isEmpty())
+        return true;
+    sqlite3 *memory = nullptr;
+    QStringList ours;
+    const bool made =
+        sqlite3_open(":memory:", &memory) == SQLITE_OK &&
+        sqlite3_exec(memory, ReadingTable::schema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+        tables(memory, &ours);
+    sqlite3_close(memory);
+    if (!made)
+        return fail("open");
+    // Tables of its own beside them are the owner's business; these two must be the same.
+    for (int i = 0; i + 1 < ours.size(); i += 2) {
+        const int at = found.indexOf(ours.at(i));
+        if (at < 0 || at % 2 != 0 || found.value(at + 1) != ours.at(i + 1)) {
+            m_error =
+                QStringLiteral("cannot append to database '%1': its table \"%2\" is "
+                               "%3 (--overwrite starts it afresh)")
+                    .arg(m_fileName, ours.at(i),
+                         at < 0 ? QStringLiteral("missing") : QStringLiteral("not this program's"));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -60,7 +123,10 @@ bool SqliteSink::write(const Reading &reading)
 {
     if (m_pending == 0 && !exec("BEGIN"))
         return fail("write to");
-    ReadingTable::bind(m_insert, reading, QByteArray(), &m_time);
+    // The run's row comes with its first reading, so that a run that logs nothing adds nothing.
+    if (!m_wroteReading && !m_run.insertInto(m_db))
+        return fail("write to");
+    ReadingTable::bind(m_insert, reading, m_run.id, &m_time);
     const int stepped = sqlite3_step(m_insert);
     // Every parameter is bound again for the next row, so the old bindings need no clearing.
     sqlite3_reset(m_insert);
@@ -95,6 +161,8 @@ bool SqliteSink::sync()
 bool SqliteSink::finish()
 {
     bool done = sync();
+    if (done && m_db && m_endedCleanly && m_wroteReading && !m_run.markEndedCleanly(m_db))
+        done = fail("write to");
     sqlite3_finalize(m_insert);
     m_insert = nullptr;
     if (m_db && sqlite3_close(m_db) != SQLITE_OK) {

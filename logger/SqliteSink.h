@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ReadingSink.h"
+#include "RunInfo.h"
 
 #include <QByteArray>
 
@@ -20,14 +21,20 @@ public:
     SqliteSink(const SqliteSink &) = delete;
     SqliteSink &operator=(const SqliteSink &) = delete;
 
-    // Creates the database, the table and its index when missing.
-    bool open(const QString &fileName);
+    // Creates the database, its tables and index when missing, and the run's row in "runs",
+    // whose id every reading carries. A database that holds something is continued only with
+    // the same tables "readings" and "runs"; otherwise it is left untouched. overwrite
+    // removes the database first.
+    bool open(const QString &fileName, const RunInfo &run, bool overwrite = false);
     bool write(const Reading &reading) override;
     bool sync() override;
     bool finish() override;
     void discard() override;
+    // The run's row is marked as ended cleanly at finish().
+    void setEndedCleanly() { m_endedCleanly = true; }
 
 private:
+    bool checkContinuable();
     bool exec(const char *sql);
     bool commit();
     bool fail(const char *what);
@@ -38,6 +45,8 @@ private:
     QString m_fileName;
     bool m_created = false;
     bool m_wroteReading = false;
+    bool m_endedCleanly = false;
     int m_pending = 0; // readings in the open transaction
+    RunInfo m_run;
     QByteArray m_time; // reused, so a reading costs no allocation of its own
 };

@@ -1,17 +1,68 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// CSV or JSON Lines, a reading at a time, to a file that is appended to or to standard output.
+// CSV or JSON Lines, a reading at a time, to files that are appended to or to standard output.
 #include "TextFileSink.h"
 
+#include "LocalClock.h"
+#include "Reading.h"
 #include "ReadingFormat.h"
 
+#include <QDate>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-TextFileSink::TextFileSink(Format format) : m_format(format)
+namespace {
+
+// As much of a file's beginning and end as the checks before appending read.
+constexpr qint64 CheckBytes = 64 * 1024;
+
+qint64 localDay(qint64 msecsSinceEpoch, int utcOffsetSeconds)
+{
+    const qint64 local = msecsSinceEpoch + qint64(utcOffsetSeconds) * 1000;
+    return local / 86400000 - (local % 86400000 < 0 ? 1 : 0);
+}
+
+QString dayText(qint64 day)
+{
+    // Julian day 2440588 is 1970-01-01.
+    return QDate::fromJulianDay(day + 2440588).toString(Qt::ISODate);
+}
+
+QByteArray readAt(int fd, qint64 offset, qint64 size)
+{
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(size - done), offset + done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    bytes.resize(int(done));
+    return bytes;
+}
+
+QStringList jsonKeys(const QByteArray &line)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    return document.object().keys();
+}
+
+} // namespace
+
+TextFileSink::TextFileSink(Format format, const QByteArray &jsonMembers)
+    : m_format(format), m_jsonMembers(jsonMembers)
 {
     m_line.reserve(512);
 }
@@ -22,32 +73,186 @@ TextFileSink::~TextFileSink()
         ::close(m_fd);
 }
 
-bool TextFileSink::open(const QString &fileName)
+QString TextFileSink::taggedName(const QString &fileName, const QString &tag)
 {
-    m_fileName = fileName;
+    const int slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    // A dot that starts the name (".log") or belongs to a folder is no extension.
+    if (dot <= slash + 1)
+        return fileName + QLatin1Char('-') + tag;
+    return fileName.left(dot) + QLatin1Char('-') + tag + fileName.mid(dot);
+}
+
+QString TextFileSink::shownName() const
+{
+    return m_fileName.isEmpty() ? QStringLiteral("standard output") : m_fileName;
+}
+
+bool TextFileSink::open(const QString &fileName, bool overwrite, FileRotation rotation)
+{
+    m_baseName = fileName;
+    m_overwrite = overwrite;
+    m_rotation = fileName.isEmpty() ? FileRotation() : rotation;
+    switch (m_rotation.kind) {
+    case FileRotation::None:
+        return openFile(fileName);
+    case FileRotation::Daily: {
+        const QDateTime now = LocalClock::now();
+        m_day = localDay(now.toMSecsSinceEpoch(), now.offsetFromUtc());
+        return openFile(taggedName(fileName, dayText(m_day)));
+    }
+    case FileRotation::Size:
+        // Continues the last file of an earlier run while it has room.
+        m_counter = 1;
+        while (QFileInfo::exists(taggedName(fileName, QString::number(m_counter + 1))))
+            ++m_counter;
+        if (!overwrite &&
+            QFileInfo(taggedName(fileName, QString::number(m_counter))).size() >= rotation.bytes)
+            ++m_counter;
+        return openFile(taggedName(fileName, QString::number(m_counter)));
+    }
+    return false;
+}
+
+bool TextFileSink::checkContinuable(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true; // not there yet, or the open for writing will say why
+    struct stat info;
+    QString reason;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        const qint64 size = info.st_size;
+        const QByteArray head = readAt(fd, 0, qMin(size, CheckBytes));
+        const QByteArray tail =
+            readAt(fd, qMax<qint64>(0, size - CheckBytes), qMin(size, CheckBytes));
+        const QByteArray header = ReadingFormat::csvHeader();
+        const bool csv = head.startsWith(header);
+        const int firstEnd = head.indexOf('\n');
+        const QByteArray firstLine = firstEnd < 0 ? head : head.left(firstEnd);
+        const QStringList firstKeys = jsonKeys(firstLine);
+        if (!tail.endsWith('\n')) {
+            reason = QStringLiteral("its last line is cut off");
+        } else if (m_format == Csv && !csv) {
+            reason = firstKeys.isEmpty()
+                         ? QStringLiteral("it is not CSV with this program's header")
+                         : QStringLiteral("it holds JSON Lines, not CSV");
+        } else if (m_format == JsonLines) {
+            // The keys this program writes, taken from a line of its own.
+            QByteArray ours;
+            ReadingFormat::appendJson(&ours, Reading(), m_jsonMembers);
+            const int lastStart = tail.lastIndexOf('\n', tail.size() - 2) + 1;
+            if (csv)
+                reason = QStringLiteral("it holds CSV, not JSON Lines");
+            else if (firstKeys != jsonKeys(ours) ||
+                     jsonKeys(tail.mid(lastStart).trimmed()) != jsonKeys(ours))
+                reason = QStringLiteral("it does not hold JSON objects with this program's "
+                                        "members");
+        }
+    }
+    ::close(fd);
+    if (reason.isEmpty())
+        return true;
+    m_error = QStringLiteral("cannot append to '%1': %2 (--overwrite starts it afresh)")
+                  .arg(path, reason);
+    return false;
+}
+
+bool TextFileSink::openFile(const QString &path)
+{
+    m_fileName = path;
+    m_size = 0;
+    m_fileHasReading = false;
+    m_created = false;
+    m_files.append(shownName());
     bool empty = false;
-    if (fileName.isEmpty()) {
+    if (path.isEmpty()) {
         m_fd = STDOUT_FILENO;
+        m_ownFd = false;
         struct stat info;
         // A terminal or a pipe is a new stream; a redirected file may already hold a log.
         empty = fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0;
     } else {
-        const QByteArray path = QFile::encodeName(fileName);
-        m_created = ::access(path.constData(), F_OK) != 0;
-        m_fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (!m_overwrite && !checkContinuable(path))
+            return false;
+        const QByteArray name = QFile::encodeName(path);
+        m_created = ::access(name.constData(), F_OK) != 0;
+        m_fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (m_fd < 0) {
             m_error = QStringLiteral("cannot write '%1': %2")
-                          .arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+                          .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
             m_created = false;
             return false;
         }
         m_ownFd = true;
         struct stat info;
         empty = fstat(m_fd, &info) == 0 && info.st_size == 0;
+        m_truncatePending = m_overwrite && !empty && S_ISREG(info.st_mode);
+        if (!empty && !m_truncatePending)
+            m_size = info.st_size;
     }
-    if (m_format == Csv && empty)
-        return writeAll(ReadingFormat::csvHeader());
+    m_headerPending = m_format == Csv && (empty || m_truncatePending);
     return true;
+}
+
+bool TextFileSink::startFile()
+{
+    // Held back until the first reading, so that a run that fails before it leaves the file as
+    // it found it.
+    if (m_truncatePending && ::ftruncate(m_fd, 0) != 0) {
+        m_error = QStringLiteral("cannot write '%1': %2")
+                      .arg(m_fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    m_truncatePending = false;
+    if (m_headerPending && !writeAll(ReadingFormat::csvHeader()))
+        return false;
+    m_headerPending = false;
+    return true;
+}
+
+bool TextFileSink::closeFile()
+{
+    const bool synced = sync();
+    if (m_ownFd && m_fd >= 0) {
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
+        if (!closed && synced) {
+            m_error = QStringLiteral("cannot close '%1': %2")
+                          .arg(m_fileName, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+    }
+    return synced;
+}
+
+bool TextFileSink::rotateFor(const Reading &reading, qint64 lineSize)
+{
+    QString next;
+    if (m_rotation.kind == FileRotation::Daily) {
+        const qint64 day = localDay(reading.msecsSinceEpoch, reading.utcOffsetSeconds);
+        if (day == m_day)
+            return true;
+        m_day = day;
+        next = taggedName(m_baseName, dayText(day));
+    } else {
+        // A file holds one reading at least, however small the limit.
+        const qint64 headerSize = m_format == Csv ? ReadingFormat::csvHeader().size() : 0;
+        if (m_size + lineSize <= m_rotation.bytes || m_size <= headerSize)
+            return true;
+        next = taggedName(m_baseName, QString::number(++m_counter));
+    }
+    // A file opened for a day that got no reading (the first reading was of another day) is
+    // not left behind empty.
+    const bool unused = m_created && !m_fileHasReading;
+    const QString previous = m_fileName;
+    if (!closeFile())
+        return false;
+    if (unused) {
+        QFile::remove(previous);
+        m_files.removeAll(previous);
+    }
+    return openFile(next);
 }
 
 bool TextFileSink::write(const Reading &reading)
@@ -57,10 +262,15 @@ bool TextFileSink::write(const Reading &reading)
     if (m_format == Csv) {
         ReadingFormat::appendCsv(&m_line, reading);
     } else {
-        ReadingFormat::appendJson(&m_line, reading);
+        ReadingFormat::appendJson(&m_line, reading, m_jsonMembers);
         m_line.append('\n');
     }
+    if (m_rotation.kind != FileRotation::None && !rotateFor(reading, m_line.size()))
+        return false;
+    if ((m_headerPending || m_truncatePending) && !startFile())
+        return false;
     m_wroteReading = true;
+    m_fileHasReading = true;
     return writeAll(m_line);
 }
 
@@ -76,15 +286,14 @@ bool TextFileSink::writeAll(const QByteArray &bytes)
         if (written <= 0) {
             const int error = errno;
             dropPartialLine(bytes.size() - left);
-            errno = error;
-            m_error =
-                QStringLiteral("cannot write '%1': %2")
-                    .arg(m_fileName.isEmpty() ? QStringLiteral("standard output") : m_fileName,
-                         QString::fromLocal8Bit(std::strerror(errno)));
+            m_readerGone = error == EPIPE && !m_ownFd;
+            m_error = QStringLiteral("cannot write '%1': %2")
+                          .arg(shownName(), QString::fromLocal8Bit(std::strerror(error)));
             return false;
         }
         data += written;
         left -= written;
+        m_size += written;
     }
     return true;
 }
@@ -94,8 +303,10 @@ void TextFileSink::dropPartialLine(qint64 written)
     // A full disk can take the first bytes of a line and refuse the rest; cutting them off
     // again keeps the file ending on a whole line.
     struct stat info;
-    if (written > 0 && m_ownFd && fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode))
+    if (written > 0 && m_ownFd && fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode)) {
         (void)::ftruncate(m_fd, info.st_size - written);
+        m_size -= written;
+    }
 }
 
 bool TextFileSink::sync()
@@ -111,16 +322,10 @@ bool TextFileSink::sync()
 
 bool TextFileSink::finish()
 {
-    const bool synced = sync();
-    if (m_ownFd && m_fd >= 0 && ::close(m_fd) != 0 && synced) {
-        m_error = QStringLiteral("cannot close '%1': %2")
-                      .arg(m_fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    const bool done = closeFile();
+    if (!m_ownFd)
         m_fd = -1;
-        return false;
-    }
-    if (m_ownFd)
-        m_fd = -1;
-    return synced;
+    return done;
 }
 
 void TextFileSink::discard()

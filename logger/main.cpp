@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Process entry of the console logger: options, signals, the run and its exit code.
+#include "LocalClock.h"
 #include "LogSession.h"
 #include "LoggerOptions.h"
 #include "SignalPipe.h"
@@ -11,6 +12,10 @@
 
 int main(int argc, char *argv[])
 {
+    // A reader that goes away from standard output shows up as a failed write (EPIPE), which
+    // ends the run cleanly, not as a signal that kills it. The run's own signals are held by
+    // the launcher (launcher.cpp) until SignalPipe takes them.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dv215340-log"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DMM_VERSION));
@@ -35,20 +40,27 @@ int main(int argc, char *argv[])
     if (options.simulate && !qEnvironmentVariableIsSet("DV215340_SIMULATION"))
         qputenv("DV215340_SIMULATION", "1");
 
-    SignalPipe signalPipe({SIGINT, SIGTERM, SIGUSR1});
-    LogSession session(options, ::isatty(STDERR_FILENO) == 1);
+    LogSession session(options, ::isatty(STDERR_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1);
+    // Handled from here on; those that came while the program started are delivered now.
+    SignalPipe signalPipe({SIGINT, SIGTERM, SIGUSR1, SIGHUP});
     QObject::connect(&signalPipe, &SignalPipe::received, &session,
                      [&session, &options](int number) {
-                         // Readings are counted only with --stats; SIGUSR1 is caught either
-                         // way, so that it never ends the run.
-                         if (number != SIGUSR1)
+                         if (number == SIGHUP) {
+                             // The time zone may have been changed.
+                             LocalClock::refresh();
+                         } else if (number != SIGUSR1) {
                              session.stop();
-                         else if (options.stats)
+                         } else if (options.stats) {
+                             // Readings are counted only with --stats; SIGUSR1 is caught
+                             // either way, so that it never ends the run.
                              session.printStats();
+                         }
                      });
     QObject::connect(&session, &LogSession::finished, &app, &QCoreApplication::exit);
     const int ended = session.start(QCoreApplication::applicationDirPath());
     if (ended >= 0)
         return ended;
+    if (session.exitCode() >= 0)
+        return session.exitCode();
     return app.exec();
 }

@@ -62,6 +62,7 @@ void DeviceList::update(const QVector<BridgeInfo> &bridges)
             device->record.vendorId = bridge.vendorId;
             device->record.productId = bridge.productId;
             device->record.description = bridge.description;
+            device->record.path = QString::fromLocal8Bit(bridge.path);
         }
         if (device->present)
             continue;

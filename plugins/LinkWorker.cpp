@@ -4,11 +4,11 @@
 
 #include "Cp2110Bridge.h"
 #include "FrameCodec.h"
+#include "LocalClock.h"
 #include "ReadingBuilder.h"
 #include "ReadingDecoder.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <chrono>
@@ -82,9 +82,7 @@ void LinkWorker::run()
 {
     Cp2110Bridge bridge(m_transport.get());
     ReadingDecoder decoder;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastEmit = 0;
+    qint64 lastEmittedMs = 0;
     bool emittedAny = false;
     bool pending = false;
     MeterReading newest;
@@ -96,11 +94,11 @@ void LinkWorker::run()
         emit this->reading(ReadingBuilder::build(reading, time));
         emitted();
     };
-    // Readings out of one report arrived together; the local time is costly to read.
+    // Readings out of one report arrived together and share its time stamp.
     QDateTime reportTime;
     auto onReading = [&](const MeterReading &reading) {
         if (!reportTime.isValid())
-            reportTime = QDateTime::currentDateTime();
+            reportTime = LocalClock::now();
         // The display test is shown once and must not be thinned out.
         if (reading.has(MeterReading::DisplayTest) || m_sampleRate <= 0) {
             emitReading(reading, reportTime);
@@ -121,13 +119,19 @@ void LinkWorker::run()
         if (bridge.receive(&received, PollMs) < 0)
             break;
         decoder.feed(received.constData(), received.size(), onReading);
+        if (!pending)
+            continue;
+        // Thinned by the readings' own time stamps, so that the emitted ones are at least the
+        // rate apart as recorded; a clock set back starts the spacing afresh.
+        const qint64 newestMs = newestTime.toMSecsSinceEpoch();
+        const qint64 gap = newestMs - lastEmittedMs;
         const int rate = m_sampleRate;
-        if (pending && (rate <= 0 || !emittedAny || clock.elapsed() - lastEmit >= rate)) {
+        if (rate <= 0 || !emittedAny || gap >= rate || gap < 0) {
             emitReading(newest, newestTime);
-            pending = false;
             emittedAny = true;
-            lastEmit = clock.elapsed();
+            lastEmittedMs = newestMs;
         }
+        pending = false;
     }
     if (m_stop) {
         bridge.disable();

@@ -3,8 +3,7 @@
 #include "Reading.h"
 
 #include "DmmData.h"
-
-#include <QStringList>
+#include "SiUnit.h"
 
 Reading Reading::fromData(const DmmData &data)
 {
@@ -31,13 +30,8 @@ Reading Reading::fromData(const DmmData &data)
 
 QString Reading::baseUnitOf(const QString &unit)
 {
-    static const QString prefixes = QStringLiteral("pnuµmkMG");
-    // A lone letter ("m" as a unit of its own) or a unit that begins with a letter of its own
-    // ("mil") is not prefixed; the base units a meter shows are listed.
-    static const QStringList bases = {
-        QStringLiteral("V"),  QStringLiteral("A"), QStringLiteral("Ω"), QStringLiteral("F"),
-        QStringLiteral("Hz"), QStringLiteral("S"), QStringLiteral("s"), QStringLiteral("W")};
-    if (unit.size() >= 2 && prefixes.contains(unit.at(0)) && bases.contains(unit.mid(1)))
-        return unit.mid(1);
-    return unit;
+    double factor = 1.0;
+    QString base;
+    SiUnit::split(unit, &factor, &base);
+    return base;
 }

@@ -3,6 +3,7 @@
 #include "ReadingFormat.h"
 
 #include "Reading.h"
+#include "RunInfo.h"
 
 #include <QString>
 #include <charconv>
@@ -200,7 +201,7 @@ void appendCsv(QByteArray *out, const Reading &reading)
     out->append("\r\n", 2);
 }
 
-void appendJson(QByteArray *out, const Reading &reading)
+void appendJson(QByteArray *out, const Reading &reading, const QByteArray &extraMembers)
 {
     auto key = [out](int field) {
         out->append(field == 0 ? "{\"" : ",\"");
@@ -238,7 +239,32 @@ void appendJson(QByteArray *out, const Reading &reading)
     appendJsonString(out, reading.bottomFlag);
     key(14);
     appendJsonString(out, reading.bottomFlagAlt);
+    out->append(extraMembers);
     out->append('}');
+}
+
+void appendJsonMember(QByteArray *out, const char *name, const QString &text)
+{
+    out->append(",\"", 2);
+    out->append(name);
+    out->append("\":", 2);
+    appendJsonString(out, text);
+}
+
+void appendJsonMember(QByteArray *out, const char *name, qint64 number)
+{
+    out->append(",\"", 2);
+    out->append(name);
+    out->append("\":", 2);
+    out->append(QByteArray::number(number));
+}
+
+QByteArray runMembers(const RunInfo &run)
+{
+    QByteArray members;
+    appendJsonMember(&members, "run_id", QString::fromLatin1(run.id));
+    appendJsonMember(&members, "device", run.device);
+    return members;
 }
 
 } // namespace ReadingFormat

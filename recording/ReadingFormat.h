@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 struct Reading;
+struct RunInfo;
 
 namespace ReadingFormat {
 
@@ -20,7 +22,13 @@ void appendNumber(QByteArray *out, double value);
 QByteArray csvHeader();
 // One record ended by CR LF; a non-finite value is an empty field.
 void appendCsv(QByteArray *out, const Reading &reading);
-// One object without a line end; a non-finite value is null.
-void appendJson(QByteArray *out, const Reading &reading);
+// One object without a line end; a non-finite value is null. extraMembers, e.g. from
+// appendJsonMember() or runMembers(), are put before the closing brace as they are.
+void appendJson(QByteArray *out, const Reading &reading, const QByteArray &extraMembers = {});
+// ,"name":"text" or ,"name":number, for appendJson's extra members.
+void appendJsonMember(QByteArray *out, const char *name, const QString &text);
+void appendJsonMember(QByteArray *out, const char *name, qint64 number);
+// The members that name a run: ,"run_id":"…","device":"…".
+QByteArray runMembers(const RunInfo &run);
 
 } // namespace ReadingFormat

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Readings per second into the logger's CSV, SQLite and MQTT sinks, and its memory over 1M
-// readings.
+// readings; and readings per second through the whole program.
 //
 // The sinks are fed generated readings directly: the unpaced virtual meter delivers fewer
 // readings a second than the sinks take, so through it the meter would be measured instead.
+// The end-to-end figure is the real plug-in's fast simulation through the real dv215340-log
+// into CSV, timed from start to exit as a user runs it.
 #include "AlarmWatch.h"
+#include "LoggerApp.h"
 #include "MqttBroker.h"
 #include "MqttSink.h"
 #include "Reading.h"
@@ -82,6 +85,32 @@ double feed(ReadingSink *sink, qint64 count, bool serviceEvents)
     return double(count) * 1000.0 / double(qMax<qint64>(1, clock.elapsed()));
 }
 
+RunInfo benchRun()
+{
+    return RunInfo::begin(QStringLiteral("bench_logger"), QStringLiteral("0"),
+                          QStringLiteral("DV215340"), QStringLiteral("bench"), true);
+}
+
+double endToEnd(qint64 count)
+{
+    LoggerApp app(QStringLiteral(METER_PLUGIN));
+    if (!app.isValid())
+        return 0.0;
+    app.environment().insert(QStringLiteral("DV215340_SIMULATION"), QStringLiteral("fast"));
+    QElapsedTimer clock;
+    clock.start();
+    const LoggerApp::Result result =
+        app.run({QStringLiteral("--simulate"), QStringLiteral("--count"), QString::number(count),
+                 QStringLiteral("-o"), QStringLiteral("bench.csv"), QStringLiteral("--quiet")},
+                600000);
+    const qint64 elapsed = clock.elapsed();
+    if (result.exitCode != 0) {
+        std::fprintf(stderr, "%s\n", result.err.constData());
+        return 0.0;
+    }
+    return double(count) * 1000.0 / double(qMax<qint64>(1, elapsed));
+}
+
 qint64 residentKb()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -108,7 +137,7 @@ int main(int argc, char *argv[])
     }
     {
         SqliteSink sqlite;
-        if (!sqlite.open(dir.filePath(QStringLiteral("bench.db"))))
+        if (!sqlite.open(dir.filePath(QStringLiteral("bench.db")), benchRun()))
             return 1;
         std::printf("logger_sqlite_per_s: %.0f\n", feed(&sqlite, 500000, false));
     }
@@ -141,7 +170,7 @@ int main(int argc, char *argv[])
         TextFileSink csv(TextFileSink::Csv);
         SqliteSink sqlite;
         if (!csv.open(dir.filePath(QStringLiteral("rss.csv"))) ||
-            !sqlite.open(dir.filePath(QStringLiteral("rss.db"))))
+            !sqlite.open(dir.filePath(QStringLiteral("rss.db")), benchRun()))
             return 1;
         Alarm above;
         above.threshold = 5.02;
@@ -171,5 +200,6 @@ int main(int argc, char *argv[])
         sqlite.finish();
         Q_UNUSED(alarmLines)
     }
+    std::printf("logger_end_to_end_per_s: %.0f\n", endToEnd(1000000));
     return 0;
 }

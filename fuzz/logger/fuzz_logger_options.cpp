@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The logger's option-value parsers under arbitrary text; the first byte picks the parser.
 #include "OptionValues.h"
+#include "SiUnit.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), int(size - 1));
     QString reason;
     bool accepted = false;
-    switch (data[0] % 4) {
+    switch (data[0] % 7) {
     case 0: {
         qint64 milliseconds = 0;
         accepted = OptionValues::parseDuration(text, &milliseconds, &reason);
@@ -44,6 +45,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!accepted && at > 0 && authority.left(at).contains(QLatin1Char(':')) &&
             reason.contains(text))
             std::abort();
+        break;
+    }
+    case 3: {
+        Quantity amount;
+        accepted = OptionValues::parseHysteresis(text, &amount, &reason);
+        if (accepted && !(amount.value >= 0 && std::isfinite(amount.value)))
+            std::abort();
+        break;
+    }
+    case 4: {
+        FileRotation rotation;
+        accepted = OptionValues::parseRotation(text, &rotation, &reason);
+        if (accepted && rotation.kind == FileRotation::Size && rotation.bytes <= 0)
+            std::abort();
+        break;
+    }
+    case 5: {
+        // A quantity printed with its prefix reads back as itself, to the digits printed.
+        double value = 0.0;
+        QString unit;
+        accepted = SiUnit::parseQuantity(text, &value, &unit);
+        if (accepted) {
+            if (!std::isfinite(value))
+                std::abort();
+            double again = 0.0;
+            QString unitAgain;
+            const QString printed = SiUnit::format(value, unit);
+            const double magnitude = std::fabs(value);
+            if (!SiUnit::parseQuantity(printed, &again, &unitAgain) || unitAgain != unit ||
+                ((magnitude == 0.0 || (magnitude > 1e-200 && magnitude < 1e200)) &&
+                 std::fabs(again - value) > 1e-6 * magnitude))
+                std::abort();
+        } else {
+            reason = QStringLiteral("refused");
+        }
         break;
     }
     default: {

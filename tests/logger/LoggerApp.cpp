@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <sqlite3.h>
 
 LoggerApp::LoggerApp(const QString &plugin) : m_env(QProcessEnvironment::systemEnvironment())
 {
@@ -13,6 +14,7 @@ LoggerApp::LoggerApp(const QString &plugin) : m_env(QProcessEnvironment::systemE
     m_env.remove(QStringLiteral("DMM_SCRIPTED_METER"));
     m_valid = m_app.isValid() && m_work.isValid() && QDir(m_app.path()).mkdir("Lib") &&
               QFile::copy(QStringLiteral(LOGGER_EXECUTABLE), m_app.filePath("dv215340-log")) &&
+              QFile::copy(QStringLiteral(LOGGER_PROGRAM), m_app.filePath("dv215340-log-main")) &&
               QFile::copy(plugin, m_app.filePath("Lib/" + QFileInfo(plugin).fileName()));
 }
 
@@ -80,4 +82,53 @@ QStringList fileLines(const QString &fileName)
 bool waitForLines(const QString &fileName, int lines, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return fileLines(fileName).size() >= lines; }, timeoutMs);
+}
+
+// One RFC 4180 record into its fields.
+QStringList csvFields(const QString &line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted && c == '"' && i + 1 < line.size() && line.at(i + 1) == '"') {
+            field += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+// Rows of a query, each as its columns' texts; NULL is "NULL".
+QList<QStringList> query(const QString &fileName, const char *sql)
+{
+    QList<QStringList> rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                QStringList row;
+                for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                    const auto *text =
+                        reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
+                    row << (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
+                }
+                rows << row;
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return rows;
 }

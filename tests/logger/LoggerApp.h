@@ -48,3 +48,8 @@ QStringList fileLines(const QString &fileName);
 // Waits, handling events meanwhile, until the file has at least this many lines, or the time
 // is up.
 bool waitForLines(const QString &fileName, int lines, int timeoutMs);
+// One RFC 4180 record into its fields.
+QStringList csvFields(const QString &line);
+// Rows of a query on an SQLite file opened read-only, each as its columns' texts; NULL is
+// "NULL".
+QList<QStringList> query(const QString &fileName, const char *sql);

@@ -16,11 +16,17 @@ namespace {
 const QByteArray readingTopic = "lab/virtual-meter-simulation/reading";
 const QByteArray statusTopic = "lab/virtual-meter-simulation/status";
 
+// The JSON Lines records as the reading's own members, without those naming the run.
 QList<QByteArray> jsonLines(const QString &fileName)
 {
     QList<QByteArray> lines;
-    for (const QString &line : fileLines(fileName))
-        lines.append(line.toUtf8());
+    for (const QString &line : fileLines(fileName)) {
+        QByteArray bytes = line.toUtf8();
+        const int run = bytes.indexOf(",\"run_id\":");
+        if (run >= 0)
+            bytes = bytes.left(run) + '}';
+        lines.append(bytes);
+    }
     return lines;
 }
 

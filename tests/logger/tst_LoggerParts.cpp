@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The logger's parts: option values, the time stamp, running statistics.
 #include "FullFileSystem.h"
+#include "LocalClock.h"
 #include "OptionValues.h"
 #include "Reading.h"
 #include "ReadingFormat.h"
 #include "ReadingStats.h"
+#include "SiUnit.h"
 #include "TextFileSink.h"
 
 #include <QtTest>
 #include <cmath>
+#include <ctime>
 
 class tst_LoggerParts : public QObject
 {
@@ -26,6 +29,15 @@ private slots:
     void statistics();
     void fullDiskLeavesWholeLines_data();
     void fullDiskLeavesWholeLines();
+    void quantity_data();
+    void quantity();
+    void prefixedText_data();
+    void prefixedText();
+    void alarmUnits_data();
+    void alarmUnits();
+    void rotation_data();
+    void rotation();
+    void localOffsetOncePerMinute();
 };
 
 void tst_LoggerParts::duration_data()
@@ -225,6 +237,185 @@ void tst_LoggerParts::fullDiskLeavesWholeLines()
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.endsWith('\n'));
     QCOMPARE(bytes.count('\n'), written + (format == TextFileSink::Csv ? 1 : 0));
+}
+
+void tst_LoggerParts::quantity_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("baseUnit");
+    QTest::newRow("milliamps") << "100mA" << true << 0.1 << "A";
+    QTest::newRow("volts with a space") << "4.5 V" << true << 4.5 << "V";
+    QTest::newRow("millivolts") << "-5mV" << true << -0.005 << "V";
+    QTest::newRow("prefix without unit") << "1.2k" << true << 1200.0 << "";
+    QTest::newRow("kilohms typed") << "1.2kohm" << true << 1200.0 << "Ω";
+    QTest::newRow("kilohms") << "4.7kΩ" << true << 4700.0 << "Ω";
+    QTest::newRow("microfarads typed") << "2.2uF" << true << 2.2e-6 << "F";
+    QTest::newRow("microfarads") << "4.7µF" << true << 4.7e-6 << "F";
+    QTest::newRow("exponent") << "-3e-3" << true << -0.003 << "";
+    QTest::newRow("degrees") << "23.5°C" << true << 23.5 << "°C";
+    QTest::newRow("percent") << "50%" << true << 50.0 << "%";
+    QTest::newRow("seconds, not a prefix") << "2s" << true << 2.0 << "s";
+    QTest::newRow("milliseconds") << "20ms" << true << 0.02 << "s";
+    QTest::newRow("no number") << "mA" << false << 0.0 << "";
+    QTest::newRow("empty") << "" << false << 0.0 << "";
+    QTest::newRow("unknown unit") << "5 xV" << false << 0.0 << "";
+    QTest::newRow("two prefixes") << "5 kkV" << false << 0.0 << "";
+    QTest::newRow("prefixed percent") << "5m%" << false << 0.0 << "";
+    QTest::newRow("trailing text") << "5 V x" << false << 0.0 << "";
+    QTest::newRow("overflow") << "1e308k" << false << 0.0 << "";
+    QTest::newRow("not finite") << "inf" << false << 0.0 << "";
+}
+
+void tst_LoggerParts::quantity()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    QFETCH(QString, baseUnit);
+    double parsed = -1.0;
+    QString unit = QStringLiteral("untouched");
+    QCOMPARE(SiUnit::parseQuantity(text, &parsed, &unit), valid);
+    if (valid) {
+        // Exactly the double nearest the decimal: one rounding only.
+        QCOMPARE(parsed, value);
+        QCOMPARE(unit, baseUnit);
+    } else {
+        QCOMPARE(parsed, -1.0);
+        QCOMPARE(unit, QStringLiteral("untouched"));
+    }
+}
+
+void tst_LoggerParts::prefixedText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("baseUnit");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("milliamps") << 0.1253 << "A"
+                               << "125.3 mA";
+    QTest::newRow("kilohms") << 4700.0 << "Ω"
+                             << "4.7 kΩ";
+    QTest::newRow("microfarads") << 4.7e-6 << "F"
+                                 << "4.7 µF";
+    QTest::newRow("volts") << 5.012 << "V"
+                           << "5.012 V";
+    QTest::newRow("negative microvolts") << -0.0005 << "V"
+                                         << "-500 µV";
+    QTest::newRow("zero") << 0.0 << "V"
+                          << "0 V";
+    QTest::newRow("rounds up to the next prefix") << 0.99999999999 << "V"
+                                                  << "1 V";
+    QTest::newRow("degrees take no prefix") << 0.5 << "°C"
+                                            << "0.5 °C";
+    QTest::newRow("percent takes no prefix") << 1500.0 << "%"
+                                             << "1500 %";
+    QTest::newRow("no unit") << 0.25 << ""
+                             << "0.25";
+}
+
+void tst_LoggerParts::prefixedText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, baseUnit);
+    QFETCH(QString, text);
+    QCOMPARE(SiUnit::format(value, baseUnit), text);
+}
+
+void tst_LoggerParts::alarmUnits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("threshold");
+    QTest::addColumn<QString>("baseUnit");
+    QTest::newRow("milliamps") << "above 100mA" << 0.1 << "A";
+    QTest::newRow("volts") << "below 4.5V" << 4.5 << "V";
+    QTest::newRow("kilo without unit") << "above 1.2k" << 1200.0 << "";
+    QTest::newRow("unit after a space") << "below 470 nF" << 4.7e-7 << "F";
+}
+
+void tst_LoggerParts::alarmUnits()
+{
+    QFETCH(QString, text);
+    QFETCH(double, threshold);
+    QFETCH(QString, baseUnit);
+    Alarm alarm;
+    QString reason;
+    QVERIFY(OptionValues::parseAlarm(text, &alarm, &reason));
+    QCOMPARE(alarm.threshold, threshold);
+    QCOMPARE(alarm.baseUnit, baseUnit);
+    Quantity amount;
+    QVERIFY(OptionValues::parseHysteresis(QStringLiteral("10m") + baseUnit, &amount, &reason));
+    QCOMPARE(amount.value, 0.01);
+    QCOMPARE(amount.baseUnit, baseUnit);
+    QVERIFY(!OptionValues::parseHysteresis(QStringLiteral("-1") + baseUnit, &amount, &reason));
+    QVERIFY(!reason.isEmpty());
+}
+
+void tst_LoggerParts::rotation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("bytes"); // -1: rejected
+    QTest::newRow("daily") << "daily" << int(FileRotation::Daily) << qint64(0);
+    QTest::newRow("megabytes") << "100M" << int(FileRotation::Size) << (qint64(100) << 20);
+    QTest::newRow("kilobytes") << "1k" << int(FileRotation::Size) << qint64(1024);
+    QTest::newRow("gigabytes") << "2G" << int(FileRotation::Size) << (qint64(2) << 30);
+    QTest::newRow("bytes") << "4096" << int(FileRotation::Size) << qint64(4096);
+    QTest::newRow("zero") << "0" << 0 << qint64(-1);
+    QTest::newRow("negative") << "-5M" << 0 << qint64(-1);
+    QTest::newRow("terabytes") << "5T" << 0 << qint64(-1);
+    QTest::newRow("unit only") << "M" << 0 << qint64(-1);
+    QTest::newRow("empty") << "" << 0 << qint64(-1);
+    QTest::newRow("overflow") << "999999999999G" << 0 << qint64(-1);
+    QTest::newRow("weekly") << "weekly" << 0 << qint64(-1);
+}
+
+void tst_LoggerParts::rotation()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QFETCH(qint64, bytes);
+    FileRotation rotation;
+    QString reason;
+    QCOMPARE(OptionValues::parseRotation(text, &rotation, &reason), bytes >= 0);
+    QCOMPARE(int(rotation.kind), bytes >= 0 ? kind : int(FileRotation::None));
+    if (bytes >= 0)
+        QCOMPARE(rotation.bytes, bytes);
+    QCOMPARE(reason.isEmpty(), bytes >= 0);
+}
+
+void tst_LoggerParts::localOffsetOncePerMinute()
+{
+    // A zone with summer time: the kept offset must follow it across both changes.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    LocalClock::refresh();
+    const qint64 spring = QDateTime(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 autumn = QDateTime(QDate(2026, 10, 25), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    for (qint64 change : {spring, autumn}) {
+        for (qint64 at : {change - 60001, change - 1, change, change + 59999, change + 3600000}) {
+            const int expected = QDateTime::fromMSecsSinceEpoch(at).offsetFromUtc();
+            QCOMPARE(LocalClock::offsetAt(at), expected);
+        }
+    }
+    QCOMPARE(LocalClock::offsetAt(spring - 1), 3600);
+    QCOMPARE(LocalClock::offsetAt(spring), 7200);
+    // Another zone counts only after a refresh (SIGHUP in the logger).
+    const QDateTime now = LocalClock::now();
+    QCOMPARE(now.timeSpec(), Qt::OffsetFromUTC);
+    qputenv("TZ", "America/New_York");
+    QCOMPARE(LocalClock::offsetAt(now.toMSecsSinceEpoch()), now.offsetFromUtc());
+    LocalClock::refresh();
+    QCOMPARE(LocalClock::offsetAt(now.toMSecsSinceEpoch()),
+             QDateTime::fromMSecsSinceEpoch(now.toMSecsSinceEpoch()).offsetFromUtc());
+    QVERIFY(LocalClock::offsetAt(now.toMSecsSinceEpoch()) != now.offsetFromUtc());
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+    LocalClock::refresh();
 }
 
 QTEST_GUILESS_MAIN(tst_LoggerParts)

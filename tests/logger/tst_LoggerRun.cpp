@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUuid>
 #include <QtTest>
 #include <csignal>
 #include <sqlite3.h>
@@ -16,58 +17,10 @@ const QString csvHeader = QStringLiteral(
     "time,function,range,value,base_unit,text,unit,hold,relative,manual_range,low_battery,overload,"
     "coupling,bottom,bottom_alt");
 
-// One RFC 4180 record into its fields.
-QStringList csvFields(const QString &line)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoted && c == '"' && i + 1 < line.size() && line.at(i + 1) == '"') {
-            field += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields << field;
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields << field;
-    return fields;
-}
-
-// Rows of a query, each as its columns' texts; NULL is "NULL".
-QList<QStringList> query(const QString &fileName, const char *sql)
-{
-    QList<QStringList> rows;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                QStringList row;
-                for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                    const auto *text =
-                        reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
-                    row << (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
-                }
-                rows << row;
-            }
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return rows;
-}
-
-const char allColumns[] = "SELECT time, function, range, value, base_unit, text, unit, hold, relative, "
-                          "manual_range, low_battery, overload, coupling, bottom, bottom_alt "
-                          "FROM readings ORDER BY id";
+const char allColumns[] =
+    "SELECT time, function, range, value, base_unit, text, unit, hold, relative, "
+    "manual_range, low_battery, overload, coupling, bottom, bottom_alt "
+    "FROM readings ORDER BY id";
 
 // A JSON Lines record as the CSV fields it must match.
 QStringList jsonFields(const QString &line)
@@ -225,17 +178,30 @@ void tst_LoggerRun::everyFieldWritten()
         R"({"time":"2023-11-14T22:13:20.323+00:00","function":"DC V","range":"6V","value":null,"base_unit":"V","text":"-OL","unit":"V","hold":true,"relative":true,"manual_range":false,"low_battery":true,"overload":true,"coupling":"DC","bottom":"","bottom_alt":""})",
         R"({"time":"2023-11-14T22:13:20.423+00:00","function":"DC V","range":"6V","value":-0.25,"base_unit":"V","text":"-0.250","unit":"V","hold":false,"relative":false,"manual_range":false,"low_battery":false,"overload":false,"coupling":"AC+DC","bottom":"MAX, \"peak\"","bottom_alt":"APO\nx"})",
     };
-    QCOMPARE(fileLines(app.path("out")), format == "csv" ? expectedCsv : expectedJson);
+    // The run's id is new every time; each JSON object ends with it and the device's path.
+    const QList<QStringList> runs = query(
+        app.path("out.db"), "SELECT run_id, program, device, simulated, ended_cleanly FROM runs");
+    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs[0].mid(1), QStringList({"dv215340-log", "/dev/scripted0", "0", "1"}));
+    QVERIFY(QUuid::fromString(runs[0][0]).version() == QUuid::Random);
+    QStringList json = expectedJson;
+    for (QString &line : json)
+        line.insert(
+            line.size() - 1,
+            QStringLiteral(",\"run_id\":\"%1\",\"device\":\"/dev/scripted0\"").arg(runs[0][0]));
+    QCOMPARE(fileLines(app.path("out")), format == "csv" ? expectedCsv : json);
+    QCOMPARE(query(app.path("out.db"), "SELECT DISTINCT run_id FROM readings"),
+             QList<QStringList>{{runs[0][0]}});
 
     const QList<QStringList> expectedRows = {
-        {"2023-11-14T23:13:20.123+01:00", "DC V", "6V", "5.012", "V", "5.012", "V", "0", "0", "0", "0",
-         "0", "DC", "", ""},
-        {"2023-11-14T17:43:20.223-04:30", "Ω", "60MΩ", "NULL", "Ω", " OL", "MΩ", "0", "0", "1", "0", "1",
-         "", "", ""},
-        {"2023-11-14T22:13:20.323+00:00", "DC V", "6V", "NULL", "V", "-OL", "V", "1", "1", "0", "1", "1",
-         "DC", "", ""},
-        {"2023-11-14T22:13:20.423+00:00", "DC V", "6V", "-0.25", "V", "-0.250", "V", "0", "0", "0", "0",
-         "0", "AC+DC", "MAX, \"peak\"", "APO\nx"},
+        {"2023-11-14T23:13:20.123+01:00", "DC V", "6V", "5.012", "V", "5.012", "V", "0", "0", "0",
+         "0", "0", "DC", "", ""},
+        {"2023-11-14T17:43:20.223-04:30", "Ω", "60MΩ", "NULL", "Ω", " OL", "MΩ", "0", "0", "1", "0",
+         "1", "", "", ""},
+        {"2023-11-14T22:13:20.323+00:00", "DC V", "6V", "NULL", "V", "-OL", "V", "1", "1", "0", "1",
+         "1", "DC", "", ""},
+        {"2023-11-14T22:13:20.423+00:00", "DC V", "6V", "-0.25", "V", "-0.250", "V", "0", "0", "0",
+         "0", "0", "AC+DC", "MAX, \"peak\"", "APO\nx"},
     };
     QCOMPARE(query(app.path("out.db"), allColumns), expectedRows);
     QCOMPARE(query(app.path("out.db"), "SELECT typeof(value), typeof(time_ms), typeof(hold) "
@@ -285,7 +251,7 @@ void tst_LoggerRun::terminatedWithStatistics()
     QVERIFY(app.isValid());
     app.environment().insert("DV215340_SIMULATION", "fast");
     QProcess logger;
-    app.start(&logger, {"--output", "out.csv", "--stats"});
+    app.start(&logger, {"--output", "out.csv", "--stats", "--quiet"});
     QVERIFY(logger.waitForStarted());
     QVERIFY(waitForLines(app.path("out.csv"), 10, 30000));
     // SIGUSR1 prints the table and the run goes on.
@@ -307,8 +273,12 @@ void tst_LoggerRun::terminatedWithStatistics()
     QCOMPARE(row.value(0), QString("DC V"));
     QCOMPARE(row.value(1), QString("V"));
     QCOMPARE(row.value(2).toInt(), records);
-    QVERIFY(row.value(3).toDouble() <= row.value(5).toDouble());
-    QVERIFY(row.value(5).toDouble() <= row.value(4).toDouble());
+    // The virtual meter shows a few volts: no prefix.
+    for (int column : {3, 4, 5})
+        QVERIFY2(row.value(column).endsWith(" V"), qPrintable(row.value(column)));
+    auto number = [&row](int column) { return row.value(column).section(' ', 0, 0).toDouble(); };
+    QVERIFY(number(3) <= number(5));
+    QVERIFY(number(5) <= number(4));
 }
 
 void tst_LoggerRun::usr1WithoutStatistics()
@@ -317,7 +287,7 @@ void tst_LoggerRun::usr1WithoutStatistics()
     QVERIFY(app.isValid());
     app.environment().insert("DV215340_SIMULATION", "fast");
     QProcess logger;
-    app.start(&logger, {"--output", "out.csv"});
+    app.start(&logger, {"--output", "out.csv", "--quiet"});
     QVERIFY(logger.waitForStarted());
     QVERIFY(waitForLines(app.path("out.csv"), 10, 30000));
     // Without --stats there is no table to print, but the signal must not end the run.
@@ -361,7 +331,8 @@ void tst_LoggerRun::alarms()
     LoggerApp app(QStringLiteral(SCRIPTED_METER));
     QVERIFY(app.isValid());
     app.setScript(valueScript(values));
-    QStringList arguments = {"--count", QString::number(values.size()), "--output", "out.csv"};
+    QStringList arguments = {"--count", QString::number(values.size()), "--output", "out.csv",
+                             "--quiet"};
     for (const QString &rule : rules)
         arguments << "--alarm" << rule;
     const LoggerApp::Result result = app.run(arguments);
@@ -418,6 +389,18 @@ void tst_LoggerRun::badInput_data()
         << two << QStringList{"-o", "out.csv"} << "2 devices found; choose one with --device N";
     QTest::newRow("no device") << QStringList{} << QStringList{"-o", "out.csv", "--sqlite", "d.db"}
                                << "no device found";
+    QTest::newRow("alarm in an unknown unit")
+        << one << QStringList{"--alarm", "above 5 furlongs"} << "bad alarm";
+    QTest::newRow("hysteresis of another unit")
+        << one << QStringList{"--alarm", "above 5V", "--alarm-hysteresis", "1mA"}
+        << "hysteresis '1mA' belongs to no alarm";
+    QTest::newRow("rotation") << one << QStringList{"-o", "out.csv", "--rotate", "hourly"}
+                              << "bad rotation 'hourly'";
+    QTest::newRow("rotation of standard output")
+        << one << QStringList{"--rotate", "daily"} << "--rotate needs an output file";
+    QTest::newRow("heartbeat") << one << QStringList{"--heartbeat", "10"} << "bad duration '10'";
+    QTest::newRow("list without devices")
+        << QStringList{} << QStringList{"--list"} << "no device found";
 }
 
 void tst_LoggerRun::badInput()
@@ -480,9 +463,14 @@ void tst_LoggerRun::listCommandsAndOptions()
 {
     LoggerApp app(QStringLiteral(SCRIPTED_METER));
     QVERIFY(app.isValid());
-    app.setScript({"{\"devices\": [\"Meter A\", \"Meter B\"]}", reading("\"text\": \"1\""),
-                   reading("\"text\": \"1\""), reading("\"text\": \"2\""),
-                   reading("\"text\": \"2\""), reading("\"text\": \"1\"")});
+    // 300 ms apart by their time stamps, so that --interval 250 keeps them all.
+    QStringList script = {"{\"devices\": [\"Meter A\", \"Meter B\"]}"};
+    int at = 0;
+    for (const char *text : {"1", "1", "2", "2", "1"})
+        script << reading(QStringLiteral("\"text\": \"%1\", \"time\": %2")
+                              .arg(text)
+                              .arg(1700000000000 + 300 * at++));
+    app.setScript(script);
     LoggerApp::Result result = app.run({"--list"});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QByteArray("1\tMeter A\n2\tMeter B\n"));
@@ -538,13 +526,16 @@ void tst_LoggerRun::virtualMeterOnlyWhenAsked()
 void tst_LoggerRun::statusLineOnTerminal_data()
 {
     QTest::addColumn<bool>("quiet");
-    QTest::newRow("status line") << false;
-    QTest::newRow("quiet") << true;
+    QTest::addColumn<bool>("toTerminal"); // the readings go to the terminal too
+    QTest::newRow("status line") << false << false;
+    QTest::newRow("quiet") << true << false;
+    QTest::newRow("readings on the terminal") << false << true;
 }
 
 void tst_LoggerRun::statusLineOnTerminal()
 {
     QFETCH(bool, quiet);
+    QFETCH(bool, toTerminal);
     LoggerApp app(QStringLiteral(SCRIPTED_METER));
     QVERIFY(app.isValid());
     QStringList script = valueScript({1, 2});
@@ -552,7 +543,8 @@ void tst_LoggerRun::statusLineOnTerminal()
     app.setScript(script);
     // script(1) gives the logger a terminal of its own; what it shows comes back on our stdout.
     QProcess terminal;
-    QString command = QString("'%1' --count 3 -o out.csv").arg(app.executable());
+    QString command =
+        QString("'%1' --count 3 -o %2").arg(app.executable(), toTerminal ? "-" : "out.csv");
     if (quiet)
         command += " --quiet";
     terminal.setProcessEnvironment(app.environment());
@@ -561,9 +553,16 @@ void tst_LoggerRun::statusLineOnTerminal()
     QVERIFY(terminal.waitForFinished(30000));
     QCOMPARE(terminal.exitCode(), 0);
     const QByteArray shown = terminal.readAllStandardOutput();
-    QCOMPARE(shown.contains("\r\033[K"), !quiet);
-    QCOMPARE(shown.contains("2 readings"), !quiet);
-    QCOMPARE(fileLines(app.path("out.csv")).size(), 4);
+    // Drawn between the readings, the status line would break their lines apart.
+    QCOMPARE(shown.contains("\r\033[K"), !quiet && !toTerminal);
+    QCOMPARE(shown.contains("2 readings"), !quiet && !toTerminal);
+    if (toTerminal) {
+        QVERIFY(shown.contains("logging 'Scripted meter'"));
+        QVERIFY(shown.contains("logged 3 readings"));
+        QCOMPARE(shown.count("DC V,6V,"), 3);
+    } else {
+        QCOMPARE(fileLines(app.path("out.csv")).size(), 4);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_LoggerRun)

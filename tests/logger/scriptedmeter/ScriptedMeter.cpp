@@ -48,6 +48,7 @@ ScriptedMeter::ScriptedMeter()
         DeviceRecord record;
         record.index = quint32(m_devices.size());
         record.description = name;
+        record.path = QStringLiteral("/dev/scripted%1").arg(record.index);
         m_devices.push_back(record);
     }
     m_timer.setSingleShot(true);
