@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// dv215340-log as started: holds the run's signals from the first instruction, then runs the
+// dv215340-log as started: holds the run's signals from its first instruction, then runs the
 // logger beside it, which takes them once its handlers are in place.
 //
 // The logger links Qt and more; while the system still loads those libraries, no code of its
-// own runs and SIGINT or SIGTERM would end it on the spot. This program has no libraries to
-// load, and a blocked signal stays pending across exec.
+// own runs and SIGINT or SIGTERM would end it on the spot. This program loads the C library
+// alone, in well under a millisecond, and a blocked signal stays pending across exec.
 #include <cerrno>
 #include <climits>
 #include <csignal>
