@@ -52,7 +52,8 @@ else
 fi
 mkdir "$work/check"
 cp "$deb" debian/tests/control debian/tests/logger-sinks debian/tests/window-settings \
-    tests/package/in-system-check.sh "$work/check/"
+    tests/package/in-system-check.sh tests/package/window_check.py tests/package/window_driver.py \
+    translations/OTHER.ts "$work/check/"
 chmod -R a+rX "$work"
 # The machine's own Debian package sources; the system lives in mmdebstrap's temporary folder
 # and is removed when the check ends (the target /dev/null keeps nothing).
