@@ -22,7 +22,8 @@ git ls-files -z --cached --others --exclude-standard |
     tar --null -T - -cf - | tar -xf - -C "$work/src"
 if ! (cd "$work/src" && dpkg-buildpackage -us -uc -b -j"$jobs") >"$work/build.log" 2>&1; then
     tail -n 60 "$work/build.log"
-    fail "dpkg-buildpackage failed"
+    cp "$work/build.log" "${TMPDIR:-/tmp}/dv215340-package-build.log"
+    fail "dpkg-buildpackage failed; its whole output: ${TMPDIR:-/tmp}/dv215340-package-build.log"
 fi
 deb=$(ls "$work"/dv215340_*.deb)
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"

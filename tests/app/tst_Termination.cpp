@@ -63,11 +63,11 @@ void tst_Termination::signalSavesSettings_data()
     QTest::addColumn<int>("savedPoints");  // 0: the default, whatever it is
 
     QTest::newRow("built in place, SIGTERM")
-        << APP_EXECUTABLE << SIGTERM << 42 << 0 << "beside" << 42;
+        << INPLACE_EXECUTABLE << SIGTERM << 42 << 0 << "beside" << 42;
     QTest::newRow("built in place, SIGINT")
-        << APP_EXECUTABLE << SIGINT << 42 << 0 << "beside" << 42;
+        << INPLACE_EXECUTABLE << SIGINT << 42 << 0 << "beside" << 42;
     QTest::newRow("built in place, SIGHUP")
-        << APP_EXECUTABLE << SIGHUP << 42 << 0 << "beside" << 42;
+        << INPLACE_EXECUTABLE << SIGHUP << 42 << 0 << "beside" << 42;
     QTest::newRow("installed, user file read and written")
         << INSTALLED_EXECUTABLE << SIGTERM << 7 << 42 << "user" << 42;
     QTest::newRow("installed, file beside the program ignored")
