@@ -8,7 +8,11 @@
 
 QString findApplicationFile(const QString &fileName)
 {
-    for (const QDir &dir : {QDir::current(), QDir(QCoreApplication::applicationDirPath())}) {
+    const QDir appDir(QCoreApplication::applicationDirPath());
+    // Installed, the architecture-independent files live in the shared data folder; the path
+    // is relative to the executable so that the installation can be moved as a whole.
+    const QDir dataDir(appDir.absoluteFilePath(QStringLiteral(DMM_DATA_DIR_FROM_APP_DIR)));
+    for (const QDir &dir : {QDir::current(), appDir, dataDir}) {
         const QFileInfo file(dir.absoluteFilePath(fileName));
         if (file.isFile())
             return file.absoluteFilePath();

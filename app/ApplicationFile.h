@@ -5,6 +5,6 @@
 #include <QString>
 
 // The absolute path of fileName in the working directory, else in the application directory,
-// or an empty string when neither holds it. The working directory comes first so that a copy
+// else in the installation's data folder (share/dv215340), or an empty string when none holds it. The working directory comes first so that a copy
 // there overrides the one installed with the program.
 QString findApplicationFile(const QString &fileName);

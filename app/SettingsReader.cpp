@@ -9,6 +9,8 @@
 #include <QXmlStreamReader>
 
 namespace {
+bool userFileOnly = false;
+
 QString besidePath()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/options.xml");
@@ -17,12 +19,17 @@ QString besidePath()
 
 QString SettingsReader::filePath()
 {
-    if (QFileInfo(QCoreApplication::applicationDirPath()).isWritable())
+    if (!userFileOnly && QFileInfo(QCoreApplication::applicationDirPath()).isWritable())
         return besidePath();
     // Named after the program, not after the running executable (which may be a test or
     // a renamed copy), so the path never depends on how the program was started.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/DV215340/options.xml");
+}
+
+void SettingsReader::useUserFileOnly()
+{
+    userFileOnly = true;
 }
 
 void SettingsReader::read(QIODevice *device, const Taker &take)
@@ -48,7 +55,7 @@ void SettingsReader::read(QIODevice *device, const Taker &take)
 void SettingsReader::readFile(const Taker &take)
 {
     QString fileName = filePath();
-    if (!QFileInfo::exists(fileName))
+    if (!userFileOnly && !QFileInfo::exists(fileName))
         fileName = besidePath();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))

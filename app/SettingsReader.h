@@ -21,12 +21,17 @@ public:
     // ~/.config). Writing goes here, and so does reading, so a run reads back what the previous
     // one wrote.
     static QString filePath();
+    // An installed program never writes into its own folder, whoever runs it (root may write
+    // there, and every user would then read root's choices): from this call on, filePath() is
+    // always the user's own file, and no file beside the executable is read.
+    static void useUserFileOnly();
 
     // Keys are element names at any depth except "options"; an end tag leaves the key as it is.
     // Stops at the end of the document or at the first parse error.
     static void read(QIODevice *device, const Taker &take);
     // Opens filePath() and reads it. Until the user's own file exists, one beside the executable
-    // (installed with it, or left from before its folder became read-only) is read instead.
+    // (installed with it, or left from before its folder became read-only) is read instead,
+    // unless useUserFileOnly() was called.
     // A file that cannot be opened is silently skipped.
     static void readFile(const Taker &take);
 

@@ -1,15 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Process entry: language, main window and event loop.
 #include "SettingsReader.h"
+#include "SignalPipe.h"
 #include "Widget.h"
 #include "installTranslation.h"
 
 #include <QApplication>
 #include <QTranslator>
+#include <csignal>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+#ifdef DMM_INSTALLED_LAYOUT
+    SettingsReader::useUserFileOnly();
+#endif
+    // The end of the desktop session (SIGTERM, SIGHUP) or Ctrl+C in the terminal closes the
+    // window as its close button would, so the settings are saved.
+    SignalPipe signalPipe({SIGINT, SIGTERM, SIGHUP});
+    QObject::connect(&signalPipe, &SignalPipe::received, &application,
+                     &QApplication::closeAllWindows);
     const QString language = readLanguage();
     QTranslator translator;
     QTranslator qtTranslator;

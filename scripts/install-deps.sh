@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages needed to build, run and test the application; skips what is present.
+# The build's own list is the source package's Build-Depends (debian/control), so the package
+# and a developer's machine never disagree; below it, the tools of the checks that run outside
+# the package build (fuzzers, benchmarks, the package check, screenshots).
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
-packages=(
-    cmake g++ make pkgconf
-    qtbase5-dev qttools5-dev qttools5-dev-tools
-    libhidapi-dev
+# Build-Depends, one package a line: continuation lines joined, versions and build profiles
+# dropped, debhelper-compat (a virtual package of debhelper) named as what provides it.
+build_depends() {
+    sed -n '/^Build-Depends:/,/^[^ ]/{s/^Build-Depends://;/^[^ ]/d;p}' debian/control |
+        tr ',' '\n' | sed -e 's/([^)]*)//g' -e 's/<[^>]*>//g' -e 's/[[:space:]]//g' |
+        sed -e 's/^debhelper-compat$/debhelper/' -e '/^$/d'
+}
+mapfile -t packages < <(build_depends)
+packages+=(
+    build-essential devscripts fakeroot lintian
     clang libclang-rt-14-dev
-    libqt5charts5-dev
-    xvfb xauth fonts-dejavu-core fonts-wqy-microhei
-    python3-xlrd python3-xlwt libfreexl-dev
-    qttranslations5-l10n
-    libsqlite3-dev sqlite3
-    libmosquitto-dev mosquitto mosquitto-clients openssl
-    dpkg-dev fakeroot lintian desktop-file-utils appstream file
-    imagemagick twm
-    librsvg2-bin python3-pyatspi at-spi2-core dbus-daemon x11-utils xdotool
+    python3-xlwt
+    xvfb xauth imagemagick twm
+    python3-pyatspi at-spi2-core dbus-daemon x11-utils xdotool file
+    mmdebstrap uidmap
 )
 
 missing=()

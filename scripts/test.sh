@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up the machine, builds the project and runs the whole test suite three ways:
-# a plain build (and its Debian package, installed and removed again), a build under
+# a plain build (and its Debian package, tried in a throw-away system), a build under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,8 +16,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs"
 
-echo "== Debian package: built, installed, used and removed again"
-./scripts/check-package.sh build
+echo "== Debian package: built once, lintian, tried in a throw-away Debian 12 system"
+./scripts/check-package.sh
 
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDMM_SANITIZE=ON -DDMM_BENCHMARKS=OFF
