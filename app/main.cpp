@@ -5,6 +5,7 @@
 #include "installTranslation.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -15,6 +16,10 @@ int main(int argc, char *argv[])
     QTranslator qtTranslator;
     installTranslation(&application, &translator, &qtTranslator, language);
     Widget window;
+    // dv215340 FILE opens a recording, as the desktop entry's %f does.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1)
+        window.openRecording(arguments.at(1));
     window.show();
     return application.exec();
 }

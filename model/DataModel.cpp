@@ -127,6 +127,18 @@ void DataModel::append(const DmmData *data)
     delete data;
 }
 
+void DataModel::appendRows(std::vector<Row> &&newRows)
+{
+    if (newRows.empty())
+        return;
+    QMutexLocker lock(&mutex);
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + int(newRows.size()) - 1);
+    for (Row &row : newRows)
+        rows.push_back(std::move(row));
+    endInsertRows();
+}
+
 void DataModel::clear()
 {
     if (rows.empty())
