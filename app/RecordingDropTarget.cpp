@@ -43,8 +43,7 @@ bool RecordingDropTarget::eventFilter(QObject *watched, QEvent *event)
             drop->acceptProposedAction();
             // The dragging program waits for the drop to end; the file opens after it.
             QMetaObject::invokeMethod(
-                m_importer, [this, fileName] { m_importer->open(fileName); },
-                Qt::QueuedConnection);
+                m_importer, [this, fileName] { m_importer->open(fileName); }, Qt::QueuedConnection);
             return true;
         }
     }

@@ -47,18 +47,17 @@ bool RecordingImporter::open(const QString &fileName, bool askBeforeReplacing)
     // The same question as the Delete action's, before the table is replaced.
     if (outcome == Outcome::Loaded &&
         (!askBeforeReplacing || m_view->isEmpty() ||
-         QMessageBox::question(m_window, QString(),
-                               QCoreApplication::translate(
-                                   "Widget", "Are you sure you want to delete this data?"),
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)) {
+         QMessageBox::question(
+             m_window, QString(),
+             QCoreApplication::translate("Widget", "Are you sure you want to delete this data?"),
+             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)) {
         m_view->show(recording);
         shown = true;
         emit replaced();
         if (recording.skipped > 0)
             QMessageBox::information(
                 m_window, QString(),
-                tr("%n record(s) of %1 could not be read and were left out.", "",
-                   recording.skipped)
+                tr("%n record(s) of %1 could not be read and were left out.", "", recording.skipped)
                     .arg(QDir::toNativeSeparators(fileName)));
     }
     m_busy = false;

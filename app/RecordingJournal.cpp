@@ -5,7 +5,6 @@
 #include "DmmData.h"
 #include "JournalFolder.h"
 #include "JournalWriter.h"
-#include "Reading.h"
 #include "RunInfo.h"
 
 #include <QCoreApplication>
@@ -37,23 +36,26 @@ void RecordingJournal::startNew()
     m_open = false;
 }
 
-void RecordingJournal::record(const DmmData &data)
+void RecordingJournal::record(const DmmData *data)
 {
+    if (!m_enabled) {
+        delete data;
+        return;
+    }
     if (!m_open) {
-        const RunInfo run = RunInfo::begin(QCoreApplication::applicationName(), m_version,
-                                           m_model, m_device, m_simulated);
-        const QDateTime start =
-            QDateTime::fromMSecsSinceEpoch(run.startedMsecsSinceEpoch, Qt::OffsetFromUTC,
-                                           run.startedUtcOffsetSeconds);
+        const RunInfo run = RunInfo::begin(QCoreApplication::applicationName(), m_version, m_model,
+                                           m_device, m_simulated);
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(
+            run.startedMsecsSinceEpoch, Qt::OffsetFromUTC, run.startedUtcOffsetSeconds);
         QString fileName = JournalFolder::newFileName(m_folder, start);
         // The last journal may not be on disk yet when the next begins in the same millisecond.
         for (int ms = 1; fileName == m_lastFile; ++ms)
             fileName = JournalFolder::newFileName(m_folder, start.addMSecs(ms));
         m_lastFile = fileName;
-        m_writer->open(fileName, run, data.mode()->functionCode());
+        m_writer->open(fileName, run, data->mode()->functionCode());
         m_open = true;
     }
-    m_writer->append(Reading::fromData(data));
+    m_writer->append(data);
 }
 
 void RecordingJournal::close()

@@ -23,7 +23,10 @@ public:
     void setDevice(const QString &name, bool simulated);
     // The next recorded reading begins a new journal; the open one has ended cleanly.
     void startNew();
-    void record(const DmmData &data);
+    // Takes ownership of the reading.
+    void record(const DmmData *data);
+    // Off keeps recordings in memory only: what a measurement compares the journal with.
+    void setEnabled(bool on) { m_enabled = on; }
     // Ends the open journal cleanly and waits until it is on disk.
     void close();
     // Waits until every reading recorded so far is on disk (or given up).
@@ -40,6 +43,7 @@ private:
     QString m_device;
     bool m_simulated = false;
     bool m_open = false;
+    bool m_enabled = true;
     QString m_lastFile;
     std::unique_ptr<JournalWriter> m_writer;
 };

@@ -35,9 +35,9 @@ void RecordingView::show(const LoadedRecording &recording)
             reading.msecsSinceEpoch, Qt::OffsetFromUTC, reading.utcOffsetSeconds);
         rows.push_back({time, reading.function, reading.range, reading.valueText, reading.unit});
         DMMChart *target = dual && reading.coupling != alternating ? m_chart2 : m_chart;
-        target->appendPoint(new ChartPoint(reading.value, reading.valueText, time,
-                                           reading.function, reading.unit),
-                            0);
+        target->appendPoint(
+            new ChartPoint(reading.value, reading.valueText, time, reading.function, reading.unit),
+            0);
     }
     m_model->appendRows(std::move(rows));
     // Files of the logger keep no function code; their values are in base units, which a

@@ -13,8 +13,8 @@
 #include "ICP2110.h"
 #include "IDmm.h"
 #include "IMyDmm.h"
-#include "JournalRestore.h"
 #include "ISerialDevice.h"
+#include "JournalRestore.h"
 #include "MeterCommand.h"
 #include "MeterPlugins.h"
 #include "OptionDialog.h"
@@ -595,9 +595,9 @@ void Widget::slotDmmDisplay(const DmmData *data)
     auto *point = new ChartPoint(data->value(), data->valueText(), data->dateTime(),
                                  data->function(), data->unit());
     DMMChart *target = dual && data->acDc() != QLatin1String("AC") ? ui->chart2 : currentChart;
-    journal->record(*data);
-    // The model releases the reading.
-    dataModel->append(data);
+    dataModel->appendRow(*data);
+    // The journal writes the reading on its own thread and releases it there.
+    journal->record(data);
     scrollTableToNewest();
 
     currentChart->setAutoPrefix(FunctionCodes::chartPrefixed(function));

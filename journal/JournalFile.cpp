@@ -37,8 +37,7 @@ Status status(const QString &fileName)
                            "SELECT min(ended_cleanly), min(started_ms), "
                            "(SELECT count(*) FROM readings) FROM runs",
                            -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW &&
-        sqlite3_column_type(statement, 0) != SQLITE_NULL) {
+        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL) {
         status.readable = true;
         status.endedCleanly = sqlite3_column_int(statement, 0) != 0;
         status.started = QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(statement, 1));

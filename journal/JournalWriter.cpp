@@ -2,7 +2,9 @@
 // Writes recordings into journals on a thread of its own, committed at least every quarter second.
 #include "JournalWriter.h"
 
+#include "DmmData.h"
 #include "JournalFolder.h"
+#include "Reading.h"
 #include "ReadingTable.h"
 #include "RecordingTable.h"
 
@@ -10,13 +12,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
+#include <pthread.h>
 #include <sqlite3.h>
 
 JournalWriter::JournalWriter(const QString &folder, qint64 keepBytes,
                              std::function<void(const QString &reason)> failed)
     : m_folder(folder), m_keepBytes(keepBytes), m_failed(std::move(failed))
 {
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        // Named, so that a profile or a debugger tells the journal's work apart.
+        pthread_setname_np(pthread_self(), "journal");
+        run();
+    });
 }
 
 JournalWriter::~JournalWriter()
@@ -37,14 +44,14 @@ void JournalWriter::open(const QString &fileName, const RunInfo &run, int functi
     m_tasks.push_back(std::move(task));
 }
 
-void JournalWriter::append(Reading &&reading)
+void JournalWriter::append(const DmmData *data)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_tasks.empty() || m_tasks.back().kind != Task::Rows) {
         m_tasks.push_back(Task{Task::Rows, {}, {}, 0, {}});
         m_tasks.back().rows.reserve(1024);
     }
-    m_tasks.back().rows.push_back(std::move(reading));
+    m_tasks.back().rows.push_back(data);
 }
 
 void JournalWriter::close()
@@ -95,6 +102,7 @@ void JournalWriter::process(Task &task)
     case Task::Rows:
         if (m_db)
             insertRows(task.rows);
+        qDeleteAll(task.rows);
         break;
     case Task::Close:
         endJournal();
@@ -136,7 +144,7 @@ bool JournalWriter::startJournal(const Task &task)
     return true;
 }
 
-void JournalWriter::insertRows(const std::vector<Reading> &rows)
+void JournalWriter::insertRows(const std::vector<const DmmData *> &rows)
 {
     if (!m_inTransaction) {
         if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -145,7 +153,8 @@ void JournalWriter::insertRows(const std::vector<Reading> &rows)
         }
         m_inTransaction = true;
     }
-    for (const Reading &reading : rows) {
+    for (const DmmData *data : rows) {
+        const Reading reading = Reading::fromData(*data);
         ReadingTable::bind(m_insert, reading, m_run.id, &m_timeBuffer);
         const int step = sqlite3_step(m_insert);
         sqlite3_reset(m_insert);

@@ -2,7 +2,6 @@
 // Writes recordings into journals on a thread of its own, committed at least every quarter second.
 #pragma once
 
-#include "Reading.h"
 #include "RunInfo.h"
 
 #include <QString>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+class DmmData;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -28,7 +28,9 @@ public:
 
     // Ends the open journal cleanly and starts the journal fileName for run.
     void open(const QString &fileName, const RunInfo &run, int functionCode);
-    void append(Reading &&reading);
+    // Takes ownership of the reading, which the writer's thread turns into a row and deletes:
+    // the caller's thread only hands it over.
+    void append(const DmmData *data);
     // Ends the open journal cleanly.
     void close();
     // Returns once everything handed over so far is on disk.
@@ -43,13 +45,13 @@ private:
         QString fileName;
         RunInfo run;
         int functionCode = 0;
-        std::vector<Reading> rows;
+        std::vector<const DmmData *> rows;
     };
 
     void run();
     void process(Task &task);
     bool startJournal(const Task &task);
-    void insertRows(const std::vector<Reading> &rows);
+    void insertRows(const std::vector<const DmmData *> &rows);
     void commit();
     void endJournal();
     void fail(const QString &what);

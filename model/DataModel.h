@@ -43,12 +43,13 @@ public:
 
     // Takes ownership of the reading: keeps what the table shows and releases the rest.
     void append(const DmmData *data);
+    // The same, where the reading goes on to another owner.
+    void appendRow(const DmmData &data);
     // A whole recording read from a file, announced to the views as one insertion.
     void appendRows(std::vector<Row> &&newRows);
     void clear();
 
 private:
-
     // A deque grows without moving its rows and without spare room for as many again.
     std::deque<Row> rows;
     QList<TableColumn *> columns;

@@ -117,8 +117,8 @@ bool ReadingParser::parseIsoTime(const char *text, int size, qint64 *msecsSinceE
         offset = 0;
     } else if (pos + 6 == size && (text[pos] == '+' || text[pos] == '-') && text[pos + 3] == ':') {
         int offsetHours = 0, offsetMinutes = 0;
-        if (!digits(text + pos + 1, 2, &offsetHours) || !digits(text + pos + 4, 2, &offsetMinutes) ||
-            offsetHours > 18 || offsetMinutes > 59)
+        if (!digits(text + pos + 1, 2, &offsetHours) ||
+            !digits(text + pos + 4, 2, &offsetMinutes) || offsetHours > 18 || offsetMinutes > 59)
             return false;
         offset = (offsetHours * 3600 + offsetMinutes * 60) * (text[pos] == '-' ? -1 : 1);
     } else {
@@ -166,8 +166,8 @@ bool ReadingParser::read(const Fields &fields, Reading *reading)
     reading->range = textOf(Range);
     reading->valueText = textOf(Text);
     reading->unit = textOf(Unit);
-    reading->baseUnit = fields.present[BaseUnit] ? textOf(BaseUnit)
-                                                 : Reading::baseUnitOf(reading->unit);
+    reading->baseUnit =
+        fields.present[BaseUnit] ? textOf(BaseUnit) : Reading::baseUnitOf(reading->unit);
     reading->coupling = textOf(Coupling);
     reading->bottomFlag = textOf(Bottom);
     reading->bottomFlagAlt = textOf(BottomAlt);
@@ -184,8 +184,8 @@ bool ReadingParser::read(const Fields &fields, Reading *reading)
         // Files keep no number past the range's end: the meter showed only a sign.
         const double infinity = std::numeric_limits<double>::infinity();
         if (reading->overload)
-            reading->value = reading->valueText.trimmed().startsWith(QLatin1Char('-')) ? -infinity
-                                                                                        : infinity;
+            reading->value =
+                reading->valueText.trimmed().startsWith(QLatin1Char('-')) ? -infinity : infinity;
         else
             reading->value = std::numeric_limits<double>::quiet_NaN();
     }

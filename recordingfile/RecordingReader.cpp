@@ -137,7 +137,8 @@ RecordingReader::Result RecordingReader::read(const QString &fileName, LoadedRec
     return readCsv(data, recording);
 }
 
-RecordingReader::Result RecordingReader::readCsv(const QByteArray &input, LoadedRecording *recording)
+RecordingReader::Result RecordingReader::readCsv(const QByteArray &input,
+                                                 LoadedRecording *recording)
 {
     // A byte order mark that some programs put first.
     const QByteArray data = input.startsWith("\xEF\xBB\xBF") ? input.mid(3) : input;
@@ -274,7 +275,8 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
                            "name = 'readings'",
                            -1, &statement, nullptr) != SQLITE_OK)
         return fail(Result::Damaged);
-    const bool known = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) > 0;
+    const bool known =
+        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) > 0;
     sqlite3_finalize(statement);
     if (!known) {
         sqlite3_close(db);
@@ -296,8 +298,8 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
     sqlite3_finalize(statement);
     recording->readings.reserve(size_t(qBound<qint64>(0, total, 100000000)));
 
-    if (sqlite3_prepare_v2(db, "SELECT * FROM readings ORDER BY rowid", -1, &statement,
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT * FROM readings ORDER BY rowid", -1, &statement, nullptr) !=
+        SQLITE_OK)
         return fail(Result::Damaged);
     const int columns = sqlite3_column_count(statement);
     std::vector<int> fieldOfColumn;
@@ -330,7 +332,8 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
                 values.valueNumber = sqlite3_column_double(statement, column);
                 continue;
             }
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+            const auto *text =
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
             values.set(field, text, sqlite3_column_bytes(statement, column));
         }
         Reading reading;

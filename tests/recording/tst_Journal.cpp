@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Journals on disk: written off the caller's thread, ended cleanly, pruned, and failing once.
+#include "DmmData.h"
 #include "FullFileSystem.h"
 #include "JournalFile.h"
 #include "JournalFolder.h"
@@ -14,19 +15,24 @@
 
 namespace {
 
-Reading sample(int i)
+const DmmMode acVolts(2 << 8, 5, QStringLiteral("AC V"));
+
+qint64 timeOf(int i)
 {
-    Reading reading;
-    reading.msecsSinceEpoch = 1797500000000LL + i * 100;
-    reading.utcOffsetSeconds = -7200;
-    reading.function = QStringLiteral("AC V");
-    reading.range = QStringLiteral("600mV");
-    reading.value = 0.001 * i;
-    reading.valueText = QString::number(i);
-    reading.unit = QStringLiteral("mV");
-    reading.baseUnit = QStringLiteral("V");
-    reading.coupling = QStringLiteral("AC");
-    return reading;
+    return 1797500000000LL + i * 100;
+}
+
+const DmmData *sample(int i)
+{
+    auto *data = new DmmData(&acVolts);
+    data->setDateTime(QDateTime::fromMSecsSinceEpoch(timeOf(i), Qt::OffsetFromUTC, -7200));
+    data->setFunction(QStringLiteral("AC V"));
+    data->setRange(QStringLiteral("600mV"));
+    data->setValue(0.001 * i);
+    data->setValueText(QString::number(i));
+    data->setUnit(QStringLiteral("mV"));
+    data->setAcDc(QStringLiteral("AC"));
+    return data;
 }
 
 RunInfo run()
@@ -43,7 +49,8 @@ QString integrity(const QString &fileName)
     QString result;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW)
-        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        result =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return result;
@@ -110,10 +117,12 @@ void tst_Journal::writeReadAndEnd()
     QCOMPARE(int(recording.readings.size()), 2501);
     QCOMPARE(recording.skipped, 0);
     const Reading &last = recording.readings.back();
-    QCOMPARE(last.msecsSinceEpoch, sample(2500).msecsSinceEpoch);
+    QCOMPARE(last.msecsSinceEpoch, timeOf(2500));
     QCOMPARE(last.utcOffsetSeconds, -7200);
-    QCOMPARE(last.value, sample(2500).value);
+    QCOMPARE(last.value, 2.5);
     QCOMPARE(last.valueText, QStringLiteral("2500"));
+    QCOMPARE(last.baseUnit, QStringLiteral("V"));
+    QCOMPARE(last.coupling, QStringLiteral("AC"));
 }
 
 void tst_Journal::newJournalEndsTheLast()
@@ -176,7 +185,8 @@ void tst_Journal::prune()
     }
     // The open journal stays even when it alone is past the limit.
     JournalWriter writer(dir.path(), 10, nullptr);
-    const QString next = JournalFolder::newFileName(dir.path(), QDateTime::currentDateTime().addSecs(5));
+    const QString next =
+        JournalFolder::newFileName(dir.path(), QDateTime::currentDateTime().addSecs(5));
     writer.open(next, run(), 1);
     writer.flush();
     QCOMPARE(JournalFolder::journals(dir.path()), QStringList{next});

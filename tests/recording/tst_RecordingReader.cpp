@@ -73,8 +73,8 @@ void tst_RecordingReader::isoTime_data()
     QTest::addColumn<bool>("valid");
     QTest::addColumn<int>("offset");
     QTest::newRow("offset") << QByteArray("2026-12-17T22:05:01.123+01:00") << true << 3600;
-    QTest::newRow("negative offset") << QByteArray("2026-12-17T22:05:01.123-05:30") << true
-                                     << -19800;
+    QTest::newRow("negative offset")
+        << QByteArray("2026-12-17T22:05:01.123-05:30") << true << -19800;
     QTest::newRow("Z, no fraction") << QByteArray("1970-01-01T00:00:00Z") << true << 0;
     QTest::newRow("before 1970") << QByteArray("1969-12-31T23:59:59.999+00:00") << true << 0;
     QTest::newRow("leap day") << QByteArray("2024-02-29T12:00:00.5+14:00") << true << 50400;
@@ -100,13 +100,15 @@ void tst_RecordingReader::isoTime()
     if (!valid)
         return;
     QCOMPARE(parsedOffset, offset);
-    QCOMPARE(msecs, QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs)
-                        .toMSecsSinceEpoch());
+    QCOMPARE(
+        msecs,
+        QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs).toMSecsSinceEpoch());
     // What the writers write reads back as itself.
     QByteArray written;
     ReadingFormat::appendIsoTime(&written, msecs, parsedOffset);
     qint64 again = 0;
-    QVERIFY(ReadingParser::parseIsoTime(written.constData(), written.size(), &again, &parsedOffset));
+    QVERIFY(
+        ReadingParser::parseIsoTime(written.constData(), written.size(), &again, &parsedOffset));
     QCOMPARE(again, msecs);
 }
 
@@ -185,14 +187,12 @@ void tst_RecordingReader::otherVersions_data()
         << QByteArray("\xEF\xBB\xBFtime,function,text,unit,base_unit\n"
                       "2026-12-17T22:05:01.123+01:00,DC V,12.5,mV,X\n")
         << RecordingReader::Result::Read << QStringLiteral("X");
-    QTest::newRow("CSV of something else")
-        << QByteArray("name,price\napple,3\n") << RecordingReader::Result::NotRecording
-        << QString();
+    QTest::newRow("CSV of something else") << QByteArray("name,price\napple,3\n")
+                                           << RecordingReader::Result::NotRecording << QString();
     QTest::newRow("header only") << ReadingFormat::csvHeader() << RecordingReader::Result::Empty
                                  << QString();
-    QTest::newRow("every record bad")
-        << QByteArray(ReadingFormat::csvHeader() + "x,y\r\n")
-        << RecordingReader::Result::Damaged << QString();
+    QTest::newRow("every record bad") << QByteArray(ReadingFormat::csvHeader() + "x,y\r\n")
+                                      << RecordingReader::Result::Damaged << QString();
     QTest::newRow("JSON of something else")
         << QByteArray("{\"name\":\"apple\"}\n{\"name\":\"pear\"}\n")
         << RecordingReader::Result::NotRecording << QString();
@@ -232,9 +232,9 @@ void tst_RecordingReader::database()
     QCOMPARE(sqlite3_open(QFile::encodeName(name).constData(), &db), SQLITE_OK);
     QCOMPARE(sqlite3_exec(db, ReadingTable::schema, nullptr, nullptr, nullptr), SQLITE_OK);
     // A later version's column.
-    QCOMPARE(sqlite3_exec(db, "ALTER TABLE readings ADD COLUMN seq INTEGER", nullptr, nullptr,
-                          nullptr),
-             SQLITE_OK);
+    QCOMPARE(
+        sqlite3_exec(db, "ALTER TABLE readings ADD COLUMN seq INTEGER", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_stmt *insert = nullptr;
     QCOMPARE(sqlite3_prepare_v2(db, ReadingTable::insert, -1, &insert, nullptr), SQLITE_OK);
     QVector<Reading> readings;
