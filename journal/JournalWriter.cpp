@@ -97,7 +97,7 @@ void JournalWriter::process(Task &task)
     case Task::Open:
         endJournal();
         if (!startJournal(task))
-            fail(QStringLiteral("%1").arg(QDir::toNativeSeparators(task.fileName)));
+            fail(QDir::toNativeSeparators(m_folder));
         break;
     case Task::Rows:
         if (m_db)
@@ -112,7 +112,6 @@ void JournalWriter::process(Task &task)
 
 bool JournalWriter::startJournal(const Task &task)
 {
-    m_fileName = task.fileName;
     m_run = task.run;
     if (!QDir().mkpath(m_folder))
         return false;
@@ -148,18 +147,21 @@ void JournalWriter::insertRows(const std::vector<const DmmData *> &rows)
 {
     if (!m_inTransaction) {
         if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            fail(QDir::toNativeSeparators(m_fileName));
+            fail(QDir::toNativeSeparators(m_folder));
             return;
         }
         m_inTransaction = true;
     }
     for (const DmmData *data : rows) {
-        const Reading reading = Reading::fromData(*data);
+        // The writer owns the reading now, and a time with its offset fixed converts cheaply.
+        auto *owned = const_cast<DmmData *>(data);
+        owned->setDateTime(m_offsets.fixed(data->dateTime()));
+        const Reading reading = Reading::fromData(*owned);
         ReadingTable::bind(m_insert, reading, m_run.id, &m_timeBuffer);
         const int step = sqlite3_step(m_insert);
         sqlite3_reset(m_insert);
         if (step != SQLITE_DONE) {
-            fail(QDir::toNativeSeparators(m_fileName));
+            fail(QDir::toNativeSeparators(m_folder));
             return;
         }
     }
@@ -171,7 +173,7 @@ void JournalWriter::commit()
         return;
     m_inTransaction = false;
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(QDir::toNativeSeparators(m_fileName));
+        fail(QDir::toNativeSeparators(m_folder));
 }
 
 void JournalWriter::endJournal()
@@ -180,7 +182,7 @@ void JournalWriter::endJournal()
         return;
     commit();
     if (m_db && !m_run.markEndedCleanly(m_db))
-        fail(QDir::toNativeSeparators(m_fileName));
+        fail(QDir::toNativeSeparators(m_folder));
     if (!m_db)
         return;
     sqlite3_finalize(m_insert);

@@ -2,6 +2,7 @@
 // Writes recordings into journals on a thread of its own, committed at least every quarter second.
 #pragma once
 
+#include "LocalOffsetCache.h"
 #include "RunInfo.h"
 
 #include <QString>
@@ -73,6 +74,6 @@ private:
     sqlite3_stmt *m_insert = nullptr;
     bool m_inTransaction = false;
     RunInfo m_run;
-    QString m_fileName;
     QByteArray m_timeBuffer;
+    LocalOffsetCache m_offsets;
 };

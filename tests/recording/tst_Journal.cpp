@@ -5,6 +5,7 @@
 #include "JournalFile.h"
 #include "JournalFolder.h"
 #include "JournalWriter.h"
+#include "LocalOffsetCache.h"
 #include "RecordingReader.h"
 
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <mutex>
 #include <sqlite3.h>
+#include <time.h>
 
 namespace {
 
@@ -86,6 +88,7 @@ private slots:
     void prune();
     void folderCannotBeMade();
     void fullDisk();
+    void localOffsets();
 };
 
 void tst_Journal::writeReadAndEnd()
@@ -230,6 +233,32 @@ void tst_Journal::fullDisk()
     writer.flush();
     QCOMPARE(failures.taken().size(), 1);
     QVERIFY2(failures.taken().first().contains("full"), qPrintable(failures.taken().first()));
+}
+
+void tst_Journal::localOffsets()
+{
+    // A zone with summer time: the cached offset must follow both changes of the year.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    LocalOffsetCache cache;
+    for (const QDate &day : {QDate(2026, 3, 29), QDate(2026, 10, 25), QDate(2026, 12, 31)}) {
+        const QDateTime start(day.addDays(-1), QTime(22, 0));
+        for (int minutes = 0; minutes < 8 * 60; minutes += 7) {
+            const QDateTime local = start.addSecs(minutes * 60 + 13);
+            const QDateTime fixed = cache.fixed(local);
+            QCOMPARE(fixed.toMSecsSinceEpoch(), local.toMSecsSinceEpoch());
+            QCOMPARE(fixed.offsetFromUtc(), local.offsetFromUtc());
+            QCOMPARE(fixed.toString("yyyy-MM-dd hh:mm:ss"), local.toString("yyyy-MM-dd hh:mm:ss"));
+        }
+    }
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(5, Qt::UTC);
+    QCOMPARE(cache.fixed(utc), utc);
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
 }
 
 QTEST_GUILESS_MAIN(tst_Journal)
