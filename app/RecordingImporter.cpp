@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -75,12 +76,22 @@ RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
     QProgressDialog dialog(tr("Opening %1 ...").arg(QFileInfo(fileName).fileName()), tr("Cancel"),
                            0, 1000, m_window);
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setMinimumDuration(400);
     dialog.setAutoReset(false);
     dialog.setAutoClose(false);
+    dialog.hide();
     QEventLoop loop;
     QTimer poll;
-    connect(&poll, &QTimer::timeout, &dialog, [&] { dialog.setValue(progress.load()); });
+    QElapsedTimer clock;
+    clock.start();
+    connect(&poll, &QTimer::timeout, &dialog, [&] {
+        // A file read in a blink shows no dialog; a slow one shows it, whether its progress
+        // moves or it waits on a slow medium.
+        if (!dialog.isVisible() && clock.elapsed() >= 400)
+            dialog.show();
+        dialog.setValue(progress.load());
+        if (dialog.wasCanceled())
+            cancel = true;
+    });
     connect(&dialog, &QProgressDialog::canceled, &loop, [&] { cancel = true; });
     std::thread worker([&] {
         result = reader.read(fileName, recording);
@@ -92,7 +103,7 @@ RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
     poll.stop();
     dialog.hide();
 
-    if (cancel || result == RecordingReader::Result::Canceled)
+    if (cancel || dialog.wasCanceled() || result == RecordingReader::Result::Canceled)
         return Outcome::Canceled;
     const QString name = QDir::toNativeSeparators(fileName);
     QString problem;

@@ -14,6 +14,6 @@ QDateTime LocalOffsetCache::fixed(const QDateTime &time)
         m_slot = slot;
         m_valid = true;
     }
-    return QDateTime::fromMSecsSinceEpoch(local - qint64(m_offsetSeconds) * 1000,
-                                          Qt::OffsetFromUTC, m_offsetSeconds);
+    return QDateTime::fromMSecsSinceEpoch(local - qint64(m_offsetSeconds) * 1000, Qt::OffsetFromUTC,
+                                          m_offsetSeconds);
 }
