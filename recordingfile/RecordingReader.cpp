@@ -9,7 +9,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <iterator>
 #include <sqlite3.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -259,7 +261,7 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
     sqlite3 *db = nullptr;
     // Read-only: a database another program still writes, or one on a medium without room.
     const int opened = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db,
-                                       SQLITE_OPEN_READONLY, nullptr);
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](Result result) {
         m_detail = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
         sqlite3_close(db);
@@ -290,34 +292,94 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
     }
 
     qint64 total = 0;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM readings", -1, &statement, nullptr) !=
-        SQLITE_OK)
+    qint64 firstRow = 0;
+    qint64 lastRow = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*), min(rowid), max(rowid) FROM readings", -1,
+                           &statement, nullptr) != SQLITE_OK)
         return fail(Result::Damaged);
-    if (sqlite3_step(statement) == SQLITE_ROW)
+    if (sqlite3_step(statement) != SQLITE_ROW) {
+        sqlite3_finalize(statement);
+        return fail(Result::Damaged);
+    }
+    if (sqlite3_column_int64(statement, 0) > 0) {
         total = sqlite3_column_int64(statement, 0);
+        firstRow = sqlite3_column_int64(statement, 1);
+        lastRow = sqlite3_column_int64(statement, 2);
+    }
     sqlite3_finalize(statement);
-    recording->readings.reserve(size_t(qBound<qint64>(0, total, 100000000)));
+    sqlite3_close(db);
+    db = nullptr;
 
-    if (sqlite3_prepare_v2(db, "SELECT * FROM readings ORDER BY rowid", -1, &statement, nullptr) !=
-        SQLITE_OK)
-        return fail(Result::Damaged);
+    // A long recording is read in parts side by side, each on a connection of its own.
+    const int parts = int(qBound<qint64>(1, total / 100000, 4));
+    const qint64 span = (lastRow - firstRow) / parts + 1;
+    std::vector<LoadedRecording> loaded(static_cast<size_t>(parts));
+    std::vector<int> results(static_cast<size_t>(parts), SQLITE_DONE);
+    std::vector<QString> details(static_cast<size_t>(parts));
+    std::atomic<qint64> done{0};
+    std::vector<std::thread> threads;
+    for (int part = 0; part < parts; ++part) {
+        threads.emplace_back([&, part] {
+            const qint64 first = firstRow + span * part;
+            const qint64 last = part == parts - 1 ? lastRow : first + span - 1;
+            results[size_t(part)] = readRows(fileName, first, last, &loaded[size_t(part)],
+                                             &details[size_t(part)], &done, total);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    if (canceled())
+        return Result::Canceled;
+    size_t count = 0;
+    for (int part = 0; part < parts; ++part) {
+        if (results[size_t(part)] != SQLITE_DONE) {
+            m_detail = details[size_t(part)];
+            return Result::Damaged;
+        }
+        count += loaded[size_t(part)].readings.size();
+    }
+    recording->readings.reserve(count);
+    for (LoadedRecording &part : loaded) {
+        std::move(part.readings.begin(), part.readings.end(),
+                  std::back_inserter(recording->readings));
+        recording->skipped += part.skipped;
+    }
+    return finished(*recording, m_progress);
+}
+
+int RecordingReader::readRows(const QString &fileName, qint64 first, qint64 last,
+                              LoadedRecording *recording, QString *detail,
+                              std::atomic<qint64> *done, qint64 total)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    int step = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db,
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (step == SQLITE_OK)
+        step = sqlite3_prepare_v2(
+            db, "SELECT * FROM readings WHERE rowid BETWEEN ? AND ? ORDER BY rowid", -1, &statement,
+            nullptr);
+    if (step != SQLITE_OK) {
+        *detail = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return step;
+    }
+    sqlite3_bind_int64(statement, 1, first);
+    sqlite3_bind_int64(statement, 2, last);
     const int columns = sqlite3_column_count(statement);
     std::vector<int> fieldOfColumn;
     const int valueField = ReadingParser::fieldOf("value");
     for (int column = 0; column < columns; ++column)
         fieldOfColumn.push_back(ReadingParser::fieldOf(sqlite3_column_name(statement, column)));
+    recording->readings.reserve(size_t(qBound<qint64>(0, last - first + 1, 100000000)));
 
     ReadingParser parser;
     qint64 rows = 0;
-    int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         if (++rows % reportEvery == 0) {
-            if (canceled()) {
-                sqlite3_finalize(statement);
-                sqlite3_close(db);
-                return Result::Canceled;
-            }
-            report(rows, total);
+            if (canceled())
+                break;
+            report(done->fetch_add(reportEvery) + reportEvery, total);
         }
         ReadingParser::Fields values;
         for (int column = 0; column < columns; ++column) {
@@ -342,12 +404,11 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
         else
             ++recording->skipped;
     }
+    if (step == SQLITE_ROW)
+        step = SQLITE_DONE; // canceled
+    if (step != SQLITE_DONE)
+        *detail = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(statement);
-    if (step != SQLITE_DONE) {
-        // The rows before the damage are not a whole recording.
-        recording->readings.clear();
-        return fail(Result::Damaged);
-    }
     sqlite3_close(db);
-    return finished(*recording, m_progress);
+    return step;
 }

@@ -38,6 +38,10 @@ public:
 private:
     bool canceled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
     void report(qint64 done, qint64 total);
+    // The rows first to last of the readings table, on a connection of this thread's own;
+    // SQLITE_DONE when every one was read.
+    int readRows(const QString &fileName, qint64 first, qint64 last, LoadedRecording *recording,
+                 QString *detail, std::atomic<qint64> *done, qint64 total);
 
     std::atomic<int> *m_progress;
     const std::atomic<bool> *m_cancel;
