@@ -45,11 +45,12 @@ int recordAsChild()
     Widget window;
     window.show();
     QAbstractItemModel *table = window.findChild<QTableView *>("tv")->model();
-    QObject::connect(table, &QAbstractItemModel::rowsInserted, [table](const QModelIndex &, int first, int last) {
-        for (int row = first; row <= last; ++row)
-            std::printf("row %s\n", qPrintable(rowText(table, row)));
-        std::fflush(stdout);
-    });
+    QObject::connect(table, &QAbstractItemModel::rowsInserted,
+                     [table](const QModelIndex &, int first, int last) {
+                         for (int row = first; row <= last; ++row)
+                             std::printf("row %s\n", qPrintable(rowText(table, row)));
+                         std::fflush(stdout);
+                     });
     QObject::connect(table, &QAbstractItemModel::rowsRemoved, [] {
         std::printf("clear\n");
         std::fflush(stdout);
