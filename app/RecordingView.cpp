@@ -8,6 +8,10 @@
 #include "FunctionCodes.h"
 #include "LoadedRecording.h"
 
+#include <thread>
+#include <utility>
+#include <vector>
+
 RecordingView::RecordingView(DataModel *model, DMMChart *chart, DMMChart *chart2)
     : m_model(model), m_chart(chart), m_chart2(chart2)
 {
@@ -20,26 +24,54 @@ bool RecordingView::isEmpty() const
 
 void RecordingView::show(const LoadedRecording &recording)
 {
+    const bool dual = recording.functionCode == FunctionCodes::dualDisplay;
+    const std::vector<Reading> &readings = recording.readings;
+
+    // A table row and a chart point per reading, made in parts side by side for a long
+    // recording; the model and the charts then take them over on this thread.
+    struct Part
+    {
+        std::vector<DataModel::Row> rows;
+        std::vector<std::pair<ChartPoint *, bool>> points; // the point, on the second chart
+    };
+    const size_t count = readings.size();
+    const size_t partCount = count >= 200000 ? 4 : 1;
+    std::vector<Part> parts(partCount);
+    auto build = [&](size_t part) {
+        const size_t begin = count * part / partCount;
+        const size_t end = count * (part + 1) / partCount;
+        const QString alternating = QStringLiteral("AC");
+        Part &out = parts[part];
+        out.rows.reserve(end - begin);
+        out.points.reserve(end - begin);
+        for (size_t i = begin; i < end; ++i) {
+            const Reading &reading = readings[i];
+            // The time as the clock showed it where it was recorded.
+            const QDateTime time = QDateTime::fromMSecsSinceEpoch(
+                reading.msecsSinceEpoch, Qt::OffsetFromUTC, reading.utcOffsetSeconds);
+            out.rows.push_back(
+                {time, reading.function, reading.range, reading.valueText, reading.unit});
+            out.points.emplace_back(new ChartPoint(reading.value, reading.valueText, time,
+                                                   reading.function, reading.unit),
+                                    dual && reading.coupling != alternating);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t part = 1; part < partCount; ++part)
+        threads.emplace_back(build, part);
+    build(0);
+    for (std::thread &thread : threads)
+        thread.join();
+
     m_model->clear();
     m_chart->clearData();
     m_chart2->clearData();
-    const bool dual = recording.functionCode == FunctionCodes::dualDisplay;
     m_chart2->setVisible(dual);
-    const QString alternating = QStringLiteral("AC");
-
-    std::vector<DataModel::Row> rows;
-    rows.reserve(recording.readings.size());
-    for (const Reading &reading : recording.readings) {
-        // The time as the clock showed it where it was recorded.
-        const QDateTime time = QDateTime::fromMSecsSinceEpoch(
-            reading.msecsSinceEpoch, Qt::OffsetFromUTC, reading.utcOffsetSeconds);
-        rows.push_back({time, reading.function, reading.range, reading.valueText, reading.unit});
-        DMMChart *target = dual && reading.coupling != alternating ? m_chart2 : m_chart;
-        target->appendPoint(
-            new ChartPoint(reading.value, reading.valueText, time, reading.function, reading.unit),
-            0);
+    for (Part &part : parts) {
+        m_model->appendRows(std::move(part.rows));
+        for (const auto &point : part.points)
+            (point.second ? m_chart2 : m_chart)->appendPoint(point.first, 0);
     }
-    m_model->appendRows(std::move(rows));
     // Files of the logger keep no function code; their values are in base units, which a
     // prefix shows best.
     m_chart->setAutoPrefix(recording.functionCode < 0 ||

@@ -139,6 +139,7 @@ private slots:
     void badRecordsLeftOut();
     void askBeforeReplacing();
     void cancel();
+    void longRecording();
 
 private:
     std::unique_ptr<LoggerApp> m_logger;
@@ -376,6 +377,41 @@ void tst_RecordingImport::cancel()
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(tableCells(window), before);
     QCOMPARE(chartPoints(window), 1);
+}
+
+void tst_RecordingImport::longRecording()
+{
+    // Long enough to be read and laid out in parts: every row in its place.
+    const int count = 250001;
+    QByteArray csv = ReadingFormat::csvHeader();
+    Reading reading;
+    reading.function = "Ohm";
+    reading.range = "600kΩ";
+    reading.unit = "kΩ";
+    reading.baseUnit = "Ω";
+    reading.utcOffsetSeconds = -3 * 3600;
+    for (int i = 0; i < count; ++i) {
+        reading.msecsSinceEpoch = 1797500000000LL + i * 1000LL;
+        reading.value = i * 10.0;
+        reading.valueText = QString::number(i);
+        ReadingFormat::appendCsv(&csv, reading);
+    }
+    const QString fileName = m_files.filePath("long.csv");
+    writeFile(fileName, csv);
+    Widget window;
+    window.show();
+    window.openRecording(fileName);
+    QAbstractItemModel *table = window.findChild<QTableView *>("tv")->model();
+    QCOMPARE(table->rowCount(), count);
+    const ChartLine *line = window.findChild<DMMChart *>("chart")->lines().first();
+    QCOMPARE(line->pointCount(), count);
+    for (int row : {0, 1, count / 4 - 1, count / 4, count / 2, count * 3 / 4, count - 1}) {
+        QCOMPARE(table->index(row, 4).data().toString(), QString::number(row));
+        QCOMPARE(line->pointAt(row)->value, row * 10.0);
+        QCOMPARE(line->pointAt(row)->time.toMSecsSinceEpoch(), 1797500000000LL + row * 1000LL);
+    }
+    // The logger keeps no function code: the chart picks the prefix for the base unit.
+    QVERIFY(window.findChild<DMMChart *>("chart")->autoPrefix());
 }
 
 QTEST_MAIN(tst_RecordingImport)
