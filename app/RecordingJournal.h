@@ -33,7 +33,8 @@ public:
     void flush();
 
 signals:
-    // A journal cannot be written; the recording goes on in memory only.
+    // A journal cannot be written; the recording goes on in memory only. An empty reason:
+    // a later recording is saved again.
     void notSaved(const QString &reason);
 
 private:

@@ -33,6 +33,10 @@ void StatusNotes::setSimulated(bool simulated)
 
 void StatusNotes::showNotSaved(const QString &reason)
 {
+    if (reason.isEmpty()) {
+        m_notSaved->hide();
+        return;
+    }
     // Said once: the same reason again changes nothing.
     m_notSaved->setText(tr("This recording is not being saved: %1").arg(reason));
     m_notSaved->setToolTip(m_notSaved->text());

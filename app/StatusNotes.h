@@ -20,6 +20,7 @@ public:
     void setSimulated(bool simulated);
 
 public slots:
+    // An empty reason: the recording is saved again.
     void showNotSaved(const QString &reason);
 
 private:

@@ -96,8 +96,13 @@ void JournalWriter::process(Task &task)
     switch (task.kind) {
     case Task::Open:
         endJournal();
-        if (!startJournal(task))
+        if (!startJournal(task)) {
             fail(QDir::toNativeSeparators(m_folder));
+        } else if (m_lastFailed) {
+            m_lastFailed = false;
+            if (m_failed)
+                m_failed(QString());
+        }
         break;
     case Task::Rows:
         if (m_db)
@@ -207,6 +212,7 @@ void JournalWriter::fail(const QString &what)
         reason += QStringLiteral(": the folder cannot be made");
     }
     // The rest of this recording stays in memory only.
+    m_lastFailed = true;
     if (m_failed)
         m_failed(reason);
 }

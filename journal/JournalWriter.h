@@ -20,7 +20,8 @@ struct sqlite3_stmt;
 class JournalWriter
 {
 public:
-    // failed is called on the writer's thread, once a journal, with the reason.
+    // failed is called on the writer's thread, once a journal, with the reason; with an empty
+    // reason when a journal is written again after one that failed.
     // A folder holds the newest journals up to keepBytes in all.
     JournalWriter(const QString &folder, qint64 keepBytes,
                   std::function<void(const QString &reason)> failed);
@@ -60,6 +61,7 @@ private:
     QString m_folder;
     qint64 m_keepBytes;
     std::function<void(const QString &)> m_failed;
+    bool m_lastFailed = false;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

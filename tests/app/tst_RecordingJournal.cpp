@@ -249,11 +249,17 @@ void tst_RecordingJournal::folderNotWritable()
         QCoreApplication::processEvents();
         QCOMPARE(note->text(), text);
         QVERIFY(!QApplication::activeModalWidget());
+        // Room again: the next recording is saved, and the note goes.
+        if (readOnly)
+            QCOMPARE(QProcess::execute("mount", {"-o", "remount,rw", disk.path()}), 0);
+        else
+            QVERIFY(QFile::remove(disk.filePath("fill")));
+        emitReading("y", QStringLiteral("DC V"));
+        QTRY_VERIFY(!note->isVisible());
         window.close();
+        QCOMPARE(JournalFile::status(journalFiles().last()).readings, qint64(1));
     }
     qputenv("XDG_STATE_HOME", state);
-    if (readOnly)
-        QProcess::execute("mount", {"-o", "remount,rw", disk.path()});
 }
 
 void tst_RecordingJournal::noMeterNote()

@@ -210,6 +210,13 @@ void tst_Journal::folderCannotBeMade()
     writer.flush();
     QCOMPARE(failures.taken().size(), 1);
     QVERIFY2(failures.taken().first().contains("folder"), qPrintable(failures.taken().first()));
+    // The next journal fails the same way: said again only to the writer's owner, which shows
+    // it once. Once the folder can be made, the writer says the journals are written again.
+    QVERIFY(blocker.remove());
+    writer.open(JournalFolder::newFileName(folder, QDateTime::currentDateTime()), run(), 1);
+    writer.flush();
+    QCOMPARE(failures.taken().size(), 2);
+    QCOMPARE(failures.taken().last(), QString());
 }
 
 void tst_Journal::fullDisk()
