@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int reportEvery = 4096;
+constexpr int busyTimeoutMs = 5000;
 
 const char databaseMagic[] = "SQLite format 3";
 
@@ -269,6 +270,8 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
     };
     if (opened != SQLITE_OK)
         return fail(Result::Unreadable);
+    // A logger still writing, or a window closing a journal, holds the file for a moment.
+    sqlite3_busy_timeout(db, busyTimeoutMs);
 
     sqlite3_stmt *statement = nullptr;
     // A database without a readings table is someone else's.
@@ -355,10 +358,12 @@ int RecordingReader::readRows(const QString &fileName, qint64 first, qint64 last
     sqlite3_stmt *statement = nullptr;
     int step = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db,
                                SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (step == SQLITE_OK)
+    if (step == SQLITE_OK) {
+        sqlite3_busy_timeout(db, busyTimeoutMs);
         step = sqlite3_prepare_v2(
             db, "SELECT * FROM readings WHERE rowid BETWEEN ? AND ? ORDER BY rowid", -1, &statement,
             nullptr);
+    }
     if (step != SQLITE_OK) {
         *detail = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
