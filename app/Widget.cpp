@@ -10,17 +10,24 @@
 #include "DlgChooseDevice.h"
 #include "DmmData.h"
 #include "ExportRunner.h"
+#include "FunctionCodes.h"
 #include "ICP2110.h"
 #include "IDmm.h"
 #include "IMyDmm.h"
 #include "ISerialDevice.h"
+#include "JournalRestore.h"
 #include "MeterCommand.h"
 #include "MeterPlugins.h"
 #include "OptionDialog.h"
 #include "RecordTableSizer.h"
+#include "RecordingDropTarget.h"
+#include "RecordingImporter.h"
+#include "RecordingJournal.h"
+#include "RecordingView.h"
 #include "SafeFileWriter.h"
 #include "SaveFileDialog.h"
 #include "SettingsReader.h"
+#include "StatusNotes.h"
 #include "TableColumn.h"
 #include "TablePrinter.h"
 #include "iconned_dock_style.h"
@@ -42,6 +49,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamWriter>
+#include <utility>
 
 namespace {
 
@@ -77,12 +85,14 @@ Widget::Widget(QWidget *parent)
     initWidget();
     initSelf();
     initConnec();
+    initRecordings();
 }
 
 Widget::~Widget()
 {
     if (dmm)
         dmm->close();
+    delete recordingView;
     delete ui;
     // The model and the column descriptors belong to the window; the view lets go of the
     // model when it is destroyed.
@@ -98,6 +108,12 @@ void Widget::showEvent(QShowEvent *event)
     if (!layoutRestored) {
         layoutRestored = true;
         restoreUI();
+        // Once the window can be seen: the interrupted recording first, then a named file.
+        QTimer::singleShot(0, this, [this] {
+            JournalRestore::offer(journal->folder(), this, importer);
+            if (!pendingRecording.isEmpty())
+                importer->open(std::exchange(pendingRecording, QString()));
+        });
     }
     const QString separator =
         !model.isEmpty() && !version.isEmpty() ? QStringLiteral("v") : QString();
@@ -110,6 +126,7 @@ void Widget::closeEvent(QCloseEvent *event)
 {
     if (dmm)
         dmm->close();
+    journal->close();
     saveSettings();
     QMainWindow::closeEvent(event);
 }
@@ -322,6 +339,12 @@ void Widget::slotAction()
                 device = devices.first();
         }
         cp2110->selectDevice(device);
+        if (device) {
+            // The virtual meter is the one device that no USB vendor made.
+            const bool simulated = device->vendorId == 0 && device->productId == 0;
+            journal->setDevice(device->description, simulated);
+            statusNotes->setSimulated(simulated);
+        }
         // The actions follow the link once the plug-in reports it opened.
         if (device && !dmm->open(serialDevice))
             QMessageBox::critical(this, QString(), tr("Failed to open device."), QMessageBox::Ok);
@@ -352,6 +375,7 @@ void Widget::slotAction()
 
 void Widget::slotDmmOpened()
 {
+    journal->startNew();
     ui->actionConnect->setEnabled(false);
     ui->actionDisconnect->setEnabled(!ui->actionConnect->isEnabled());
     ui->actionStart->setEnabled(true);
@@ -432,7 +456,29 @@ bool Widget::exportToExcel(const QString &fileName)
     return result == WorkbookExport::Result::Saved;
 }
 
-void Widget::on_actionImport_triggered() {}
+void Widget::on_actionImport_triggered()
+{
+    importer->chooseAndOpen();
+}
+
+void Widget::openRecording(const QString &fileName)
+{
+    if (layoutRestored)
+        importer->open(fileName);
+    else
+        pendingRecording = fileName;
+}
+
+void Widget::initRecordings()
+{
+    recordingView = new RecordingView(dataModel, ui->chart, ui->chart2);
+    journal = new RecordingJournal(model, version, this);
+    importer = new RecordingImporter(this, recordingView);
+    statusNotes = new StatusNotes(ui->statusBar, ui->actionConnect, ui->actionDisconnect);
+    new RecordingDropTarget(this, importer);
+    connect(journal, &RecordingJournal::notSaved, statusNotes, &StatusNotes::showNotSaved);
+    connect(importer, &RecordingImporter::replaced, journal, &RecordingJournal::startNew);
+}
 
 void Widget::on_actionStart_triggered()
 {
@@ -456,6 +502,7 @@ void Widget::on_actionDelete_triggered()
     dataModel->clear();
     currentChart->clearData();
     ui->chart2->clearData();
+    journal->startNew();
 }
 
 void Widget::on_actionPrint_triggered()
@@ -509,7 +556,7 @@ void Widget::slotDmmDisplay(const DmmData *data)
     updateLcd(data);
 
     const int function = data->mode()->functionCode();
-    const bool dual = function == 25;
+    const bool dual = function == FunctionCodes::dualDisplay;
     ui->chart2->setVisible(dual);
 
     // A change of measuring function starts a new recording.
@@ -520,6 +567,7 @@ void Widget::slotDmmDisplay(const DmmData *data)
         if (dual)
             ui->chart2->clearData();
         lastFunctionKey = functionKey;
+        journal->startNew();
     }
 
     // The plug-in gave the reading up when it emitted it: one that is not recorded is
@@ -535,12 +583,12 @@ void Widget::slotDmmDisplay(const DmmData *data)
     auto *point = new ChartPoint(data->value(), data->valueText(), data->dateTime(),
                                  data->function(), data->unit());
     DMMChart *target = dual && data->acDc() != QLatin1String("AC") ? ui->chart2 : currentChart;
-    // The model releases the reading.
-    dataModel->append(data);
+    dataModel->appendRow(*data);
+    // The journal writes the reading on its own thread and releases it there.
+    journal->record(data);
     scrollTableToNewest();
 
-    static const QList<int> prefixed = {4, 6, 7, 9, 18, 19, 20, 22};
-    currentChart->setAutoPrefix(prefixed.contains(function));
+    currentChart->setAutoPrefix(FunctionCodes::chartPrefixed(function));
     if (dual)
         ui->chart2->setAutoPrefix(false);
 

@@ -14,6 +14,10 @@ class IMyDmm;
 class ISerialDevice;
 class ICP2110;
 class QAction;
+class RecordingImporter;
+class RecordingJournal;
+class RecordingView;
+class StatusNotes;
 struct TableColumn;
 
 namespace Ui {
@@ -27,6 +31,9 @@ class Widget : public QMainWindow
 public:
     explicit Widget(QWidget *parent = nullptr);
     ~Widget() override;
+
+    // Opens a recording from a file; before the window is first shown, once it is.
+    void openRecording(const QString &fileName);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -59,6 +66,8 @@ private slots:
     void slotActionGroupTriggered(QAction *action);
 
 private:
+    // The journal, restore, import and status notes of recordings.
+    void initRecordings();
     void updateLcd(const DmmData *data);
     void scrollTableToNewest();
     // Writes the recorded table to a workbook file; true when the save succeeded.
@@ -85,4 +94,10 @@ private:
     bool tableScrollPending = false;
     // The function code whose picture the LCD shows (7 or 8), 0 for none.
     int lcdSymbol = 0;
+    RecordingView *recordingView = nullptr;
+    RecordingJournal *journal = nullptr;
+    RecordingImporter *importer = nullptr;
+    StatusNotes *statusNotes = nullptr;
+    // A file named on the command line, opened once the window is shown.
+    QString pendingRecording;
 };

@@ -6,6 +6,7 @@
 #include "installTranslation.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QTranslator>
 #include <csignal>
 
@@ -25,6 +26,10 @@ int main(int argc, char *argv[])
     QTranslator qtTranslator;
     installTranslation(&application, &translator, &qtTranslator, language);
     Widget window;
+    // dv215340 FILE opens a recording, as the desktop entry's %f does.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1)
+        window.openRecording(arguments.at(1));
     window.show();
     return application.exec();
 }

@@ -117,14 +117,29 @@ Qt::ItemFlags DataModel::flags(const QModelIndex &index) const
 
 void DataModel::append(const DmmData *data)
 {
+    appendRow(*data);
+    delete data;
+}
+
+void DataModel::appendRow(const DmmData &data)
+{
     QMutexLocker lock(&mutex);
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
-    rows.push_back(
-        {data->dateTime(), data->function(), data->range(), data->valueText(), data->unit()});
+    rows.push_back({data.dateTime(), data.function(), data.range(), data.valueText(), data.unit()});
     endInsertRows();
-    lock.unlock();
-    delete data;
+}
+
+void DataModel::appendRows(std::vector<Row> &&newRows)
+{
+    if (newRows.empty())
+        return;
+    QMutexLocker lock(&mutex);
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + int(newRows.size()) - 1);
+    for (Row &row : newRows)
+        rows.push_back(std::move(row));
+    endInsertRows();
 }
 
 void DataModel::clear()

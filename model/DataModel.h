@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QString>
 #include <deque>
+#include <vector>
 
 class DmmData;
 struct TableColumn;
@@ -29,11 +30,6 @@ public:
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Takes ownership of the reading: keeps what the table shows and releases the rest.
-    void append(const DmmData *data);
-    void clear();
-
-private:
     // What the table shows of one reading. A reading object carries far more than its cells,
     // and a long recording keeps a row for every reading.
     struct Row
@@ -45,6 +41,15 @@ private:
         QString unit;
     };
 
+    // Takes ownership of the reading: keeps what the table shows and releases the rest.
+    void append(const DmmData *data);
+    // The same, where the reading goes on to another owner.
+    void appendRow(const DmmData &data);
+    // A whole recording read from a file, announced to the views as one insertion.
+    void appendRows(std::vector<Row> &&newRows);
+    void clear();
+
+private:
     // A deque grows without moving its rows and without spare room for as many again.
     std::deque<Row> rows;
     QList<TableColumn *> columns;

@@ -68,6 +68,67 @@
     </message>
 </context>
 <context>
+    <name>JournalRestore</name>
+    <message numerus="yes">
+        <source>The recording of %1 (%n readings) was interrupted. Restore it?</source>
+        <translation>
+            <numerusform>%1 的记录（%n 个读数）被中断。要恢复它吗？</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>RecordingImporter</name>
+    <message>
+        <source>Open a recording</source>
+        <translation>打开记录</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n record(s) of %1 could not be read and were left out.</source>
+        <translation>
+            <numerusform>%1 中有 %n 条记录无法读取，已略去。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Opening %1 ...</source>
+        <translation>正在打开 %1 ...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>%1 is not a recording. A recording is a journal of this window, or a database, CSV file or JSON Lines file written by dv215340-log.</source>
+        <translation>%1 不是记录。记录是本窗口的日志文件，或由 dv215340-log 写入的数据库、CSV 文件或 JSON Lines 文件。</translation>
+    </message>
+    <message>
+        <source>%1 is damaged and cannot be opened.</source>
+        <translation>%1 已损坏，无法打开。</translation>
+    </message>
+    <message>
+        <source>%1 holds no readings.</source>
+        <translation>%1 不含任何读数。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation>无法打开 %1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>StatusNotes</name>
+    <message>
+        <source>Virtual meter (simulation)</source>
+        <translation>虚拟万用表（模拟）</translation>
+    </message>
+    <message>
+        <source>No meter found. Connect the meter&apos;s USB cable; the README says what to do if this stays.</source>
+        <translation>未找到万用表。请连接万用表的 USB 线；如果此提示一直存在，请参阅 README。</translation>
+    </message>
+    <message>
+        <source>This recording is not being saved: %1</source>
+        <translation>此记录未被保存：%1</translation>
+    </message>
+</context>
+<context>
     <name>Widget</name>
     <message>
         <source>Toolbar</source>

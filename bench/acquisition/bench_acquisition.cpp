@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark: the main window recording a million distinct readings that the scripted plug-in
 // emits from a thread of its own, as a meter plug-in does: readings per second, how the cost
-// per reading grows with the table, and the heap each recorded reading keeps.
+// per reading grows with the table, and the heap each recorded reading keeps; then the same
+// with every reading journaled to disk.
 #include "DmmData.h"
 #include "DmmMode.h"
 #include "FakeMeterControl.h"
 #include "IMyDmm.h"
+#include "JournalFile.h"
+#include "JournalFolder.h"
+#include "RecordingJournal.h"
 #include "Widget.h"
 
 #include <QAbstractItemModel>
@@ -15,6 +19,7 @@
 #include <QPluginLoader>
 #include <QSemaphore>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <malloc.h>
@@ -99,60 +104,92 @@ int main(int argc, char **argv)
     options->setSampleRate(0);
     options->setSkipRepeat(false);
 
-    Widget window;
-    window.show();
-    settle(300);
-    QAbstractItemModel *table = window.findChild<QTableView *>(QStringLiteral("tv"))->model();
+    // A window records rows readings; the marks are the elapsed times at given row counts.
+    struct Run
+    {
+        QMap<int, qint64> elapsedAt;
+        size_t heapBefore = 0;
+        size_t heapAfter = 0;
+        int rowCount = 0;
+    };
+    auto record = [&](bool journal) {
+        Run result;
+        Widget window;
+        window.findChild<RecordingJournal *>()->setEnabled(journal);
+        window.show();
+        settle(300);
+        QAbstractItemModel *table = window.findChild<QTableView *>(QStringLiteral("tv"))->model();
 
-    // The last tenth of each table size: from 9,000 to 10,000 rows, and so on.
-    QList<int> marks;
-    for (int size : {10000, 100000, 1000000}) {
-        if (size <= rows)
-            marks << size / 10 * 9 << size;
-    }
-    if (!marks.contains(rows))
-        marks << rows / 10 * 9 << rows;
-    QMap<int, qint64> elapsedAt;
+        // The last tenth of each table size: from 9,000 to 10,000 rows, and so on.
+        QList<int> marks;
+        for (int size : {10000, 100000, 1000000}) {
+            if (size <= rows)
+                marks << size / 10 * 9 << size;
+        }
+        if (!marks.contains(rows))
+            marks << rows / 10 * 9 << rows;
 
-    const size_t heapBefore = heapInUse();
-    QSemaphore credits(readingsInFlight);
-    QEventLoop loop;
-    QElapsedTimer clock;
-    int recorded = 0;
-    QObject::connect(table, &QAbstractItemModel::rowsInserted, [&] {
-        ++recorded;
-        credits.release();
-        if (marks.contains(recorded))
-            elapsedAt.insert(recorded, clock.nsecsElapsed());
-        if (recorded == rows)
-            loop.quit();
-    });
-    clock.start();
-    std::thread producer(produce, meter, &credits, rows, app.thread());
-    loop.exec();
-    producer.join();
-    // What the last turn asked for (the scroll, the repaints) is part of the recording.
-    settle(100);
-    const size_t heapAfter = heapInUse();
+        result.heapBefore = heapInUse();
+        QSemaphore credits(readingsInFlight);
+        QEventLoop loop;
+        QElapsedTimer clock;
+        int recorded = 0;
+        QObject::connect(table, &QAbstractItemModel::rowsInserted, [&] {
+            ++recorded;
+            credits.release();
+            if (marks.contains(recorded))
+                result.elapsedAt.insert(recorded, clock.nsecsElapsed());
+            if (recorded == rows)
+                loop.quit();
+        });
+        clock.start();
+        std::thread producer(produce, meter, &credits, rows, app.thread());
+        loop.exec();
+        producer.join();
+        // What the last turn asked for (the scroll, the repaints) is part of the recording.
+        settle(100);
+        result.heapAfter = heapInUse();
+        result.rowCount = table->rowCount();
+        return result;
+    };
 
-    auto microsecondsPerReading = [&](int size) {
+    // The journals go to a folder of the benchmark's own.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    const Run memory = record(false);
+    const Run journaled = record(true);
+
+    auto microsecondsPerReading = [&](const Run &run, int size) {
         const int first = size / 10 * 9;
-        return (elapsedAt.value(size) - elapsedAt.value(first)) / 1e3 / (size - first);
+        return (run.elapsedAt.value(size) - run.elapsedAt.value(first)) / 1e3 / (size - first);
     };
     auto printRate = [&](int size, const char *tag) {
-        if (elapsedAt.contains(size))
-            std::printf("readings_per_s_%s: %.0f\n", tag, 1e6 / microsecondsPerReading(size));
+        if (memory.elapsedAt.contains(size))
+            std::printf("readings_per_s_%s: %.0f\n", tag,
+                        1e6 / microsecondsPerReading(memory, size));
     };
     printRate(10000, "10k");
     printRate(100000, "100k");
     printRate(1000000, "1m");
     if (rows != 10000 && rows != 100000 && rows != 1000000)
-        std::printf("readings_per_s_%d: %.0f\n", rows, 1e6 / microsecondsPerReading(rows));
-    if (elapsedAt.contains(1000000))
-        std::printf("cost_growth_1m: %.2f\n",
-                    microsecondsPerReading(1000000) / microsecondsPerReading(10000));
+        std::printf("readings_per_s_%d: %.0f\n", rows, 1e6 / microsecondsPerReading(memory, rows));
+    if (memory.elapsedAt.contains(1000000))
+        std::printf("cost_growth_1m: %.2f\n", microsecondsPerReading(memory, 1000000) /
+                                                  microsecondsPerReading(memory, 10000));
     std::printf("heap_bytes_per_recorded_reading: %.0f\n",
-                (double(heapAfter) - double(heapBefore)) / table->rowCount());
-    std::printf("rows_recorded: %d\n", table->rowCount());
-    return table->rowCount() == rows ? 0 : 1;
+                (double(memory.heapAfter) - double(memory.heapBefore)) / memory.rowCount);
+    std::printf("rows_recorded: %d\n", memory.rowCount);
+
+    // The same with the journal on: the rate at the end, and the time per reading against the
+    // run in memory only.
+    const int size = journaled.elapsedAt.contains(1000000) ? 1000000 : rows;
+    const char *tag = size == 1000000 ? "1m" : "run";
+    std::printf("readings_per_s_%s_journal: %.0f\n", tag,
+                1e6 / microsecondsPerReading(journaled, size));
+    std::printf("journal_slowdown: %.2f\n",
+                microsecondsPerReading(journaled, size) / microsecondsPerReading(memory, size));
+    const QStringList journals = JournalFolder::journals(JournalFolder::path());
+    const qint64 onDisk = journals.isEmpty() ? 0 : JournalFile::status(journals.last()).readings;
+    std::printf("journal_rows: %lld\n", onDisk);
+    return memory.rowCount == rows && journaled.rowCount == rows && onDisk == rows ? 0 : 1;
 }

@@ -32,6 +32,10 @@ void tst_VirtualMeterSession::connectReadCommandDisconnect()
     action("actionConnect")->trigger();
     QTRY_VERIFY(action("actionDisconnect")->isEnabled());
     QVERIFY(!action("actionConnect")->isEnabled());
+    // The status bar names simulated readings as such while the virtual meter is connected.
+    auto *note = window.findChild<QLabel *>("noteVirtualMeter");
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QString("Virtual meter (simulation)"));
     QTRY_VERIFY_WITH_TIMEOUT(!lcd->text().isEmpty() && table->rowCount() > 0, 10000);
     const QString firstFunction = function->text();
     QVERIFY(!firstFunction.isEmpty());
@@ -46,6 +50,7 @@ void tst_VirtualMeterSession::connectReadCommandDisconnect()
     QTRY_VERIFY(action("actionConnect")->isEnabled());
     QVERIFY(!action("actionDisconnect")->isEnabled());
     QVERIFY(!action("actionStart")->isEnabled() && !action("actionStop")->isEnabled());
+    QVERIFY(!note->isVisible());
     const int rows = table->rowCount();
     QTest::qWait(300);
     QCOMPARE(table->rowCount(), rows);

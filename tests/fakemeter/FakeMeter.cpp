@@ -107,6 +107,9 @@ void FakeMeter::setDevices(const QStringList &descriptions)
     for (const QString &description : descriptions) {
         DeviceRecord record;
         record.index = quint32(m_devices.size());
+        // USB bridges as the meter's cable carries them: only the virtual meter has no vendor.
+        record.vendorId = 0x10C4;
+        record.productId = 0xEA80;
         record.description = description;
         m_devices.push_back(record);
     }

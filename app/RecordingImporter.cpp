@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Opens a recording from a file into the window: reading it with progress and Cancel, the
+// question before the table is replaced, and what went wrong.
+#include "RecordingImporter.h"
+
+#include "JournalFolder.h"
+#include "LoadedRecording.h"
+#include "RecordingReader.h"
+#include "RecordingView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+RecordingImporter::RecordingImporter(QWidget *window, RecordingView *view)
+    : QObject(window), m_window(window), m_view(view)
+{
+}
+
+void RecordingImporter::chooseAndOpen()
+{
+    const QString folder = JournalFolder::path();
+    const QString fileName = QFileDialog::getOpenFileName(
+        m_window, tr("Open a recording"), QFileInfo(folder).isDir() ? folder : QString(),
+        QStringLiteral("Recordings (*.sqlite *.sqlite3 *.db *.csv *.jsonl *.ndjson *.json);;"
+                       "All files (*)"));
+    if (!fileName.isEmpty())
+        open(fileName);
+}
+
+bool RecordingImporter::open(const QString &fileName, bool askBeforeReplacing)
+{
+    // A drop or a second request while a file is being read waits for nothing: it is ignored.
+    if (m_busy)
+        return false;
+    m_busy = true;
+    LoadedRecording recording;
+    const Outcome outcome = load(fileName, &recording);
+    bool shown = false;
+    // The same question as the Delete action's, before the table is replaced.
+    if (outcome == Outcome::Loaded &&
+        (!askBeforeReplacing || m_view->isEmpty() ||
+         QMessageBox::question(
+             m_window, QString(),
+             QCoreApplication::translate("Widget", "Are you sure you want to delete this data?"),
+             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)) {
+        m_view->show(recording);
+        shown = true;
+        emit replaced();
+        if (recording.skipped > 0)
+            QMessageBox::information(
+                m_window, QString(),
+                tr("%n record(s) of %1 could not be read and were left out.", "", recording.skipped)
+                    .arg(QDir::toNativeSeparators(fileName)));
+    }
+    m_busy = false;
+    return shown;
+}
+
+RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
+                                                   LoadedRecording *recording)
+{
+    std::atomic<int> progress{0};
+    std::atomic<bool> cancel{false};
+    RecordingReader reader(&progress, &cancel);
+    RecordingReader::Result result = RecordingReader::Result::Unreadable;
+
+    QProgressDialog dialog(tr("Opening %1 ...").arg(QFileInfo(fileName).fileName()), tr("Cancel"),
+                           0, 1000, m_window);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    dialog.hide();
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    connect(&poll, &QTimer::timeout, &dialog, [&] {
+        // A file read in a blink shows no dialog; a slow one shows it, whether its progress
+        // moves or it waits on a slow medium.
+        if (!dialog.isVisible() && clock.elapsed() >= 400)
+            dialog.show();
+        dialog.setValue(progress.load());
+        if (dialog.wasCanceled())
+            cancel = true;
+    });
+    connect(&dialog, &QProgressDialog::canceled, &loop, [&] { cancel = true; });
+    std::thread worker([&] {
+        result = reader.read(fileName, recording);
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    poll.start(50);
+    loop.exec();
+    worker.join();
+    poll.stop();
+    dialog.hide();
+
+    if (cancel || dialog.wasCanceled() || result == RecordingReader::Result::Canceled)
+        return Outcome::Canceled;
+    const QString name = QDir::toNativeSeparators(fileName);
+    QString problem;
+    switch (result) {
+    case RecordingReader::Result::Read:
+        return Outcome::Loaded;
+    case RecordingReader::Result::Canceled:
+        return Outcome::Canceled;
+    case RecordingReader::Result::NotRecording:
+        problem = tr("%1 is not a recording. A recording is a journal of this window, or a "
+                     "database, CSV file or JSON Lines file written by dv215340-log.")
+                      .arg(name);
+        break;
+    case RecordingReader::Result::Damaged:
+        problem = tr("%1 is damaged and cannot be opened.").arg(name);
+        break;
+    case RecordingReader::Result::Empty:
+        problem = tr("%1 holds no readings.").arg(name);
+        break;
+    case RecordingReader::Result::Unreadable:
+        problem = tr("%1 cannot be opened: %2").arg(name, reader.detail());
+        break;
+    }
+    QMessageBox::warning(m_window, QString(), problem, QMessageBox::Ok);
+    return Outcome::Failed;
+}

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Opens a recording from a file into the window: reading it with progress and Cancel, the
+// question before the table is replaced, and what went wrong.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+class RecordingView;
+struct LoadedRecording;
+
+class RecordingImporter : public QObject
+{
+    Q_OBJECT
+
+public:
+    RecordingImporter(QWidget *window, RecordingView *view);
+
+    // Asks for a file, then opens it.
+    void chooseAndOpen();
+    // Reads the file; on success asks before a non-empty table is replaced, then shows it.
+    // True when the table shows the file's readings.
+    bool open(const QString &fileName, bool askBeforeReplacing = true);
+
+signals:
+    // The table now holds a recording from a file.
+    void replaced();
+
+private:
+    enum class Outcome { Loaded, Canceled, Failed };
+    Outcome load(const QString &fileName, LoadedRecording *recording);
+
+    QWidget *m_window;
+    RecordingView *m_view;
+    bool m_busy = false;
+};

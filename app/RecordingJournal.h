@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's side of the journals: a journal a recording, fed with every recorded reading.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class DmmData;
+class JournalWriter;
+
+class RecordingJournal : public QObject
+{
+    Q_OBJECT
+
+public:
+    RecordingJournal(const QString &model, const QString &version, QObject *parent = nullptr);
+    // Ends the open journal cleanly.
+    ~RecordingJournal() override;
+
+    QString folder() const { return m_folder; }
+    // The meter the next journals are recorded from.
+    void setDevice(const QString &name, bool simulated);
+    // The next recorded reading begins a new journal; the open one has ended cleanly.
+    void startNew();
+    // Takes ownership of the reading.
+    void record(const DmmData *data);
+    // Off keeps recordings in memory only: what a measurement compares the journal with.
+    void setEnabled(bool on) { m_enabled = on; }
+    // Ends the open journal cleanly and waits until it is on disk.
+    void close();
+    // Waits until every reading recorded so far is on disk (or given up).
+    void flush();
+
+signals:
+    // A journal cannot be written; the recording goes on in memory only. An empty reason:
+    // a later recording is saved again.
+    void notSaved(const QString &reason);
+
+private:
+    QString m_folder;
+    QString m_model;
+    QString m_version;
+    QString m_device;
+    bool m_simulated = false;
+    bool m_open = false;
+    bool m_enabled = true;
+    QString m_lastFile;
+    std::unique_ptr<JournalWriter> m_writer;
+};

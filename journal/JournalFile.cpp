@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One journal on disk as the next start finds it: how it ended, when it began, what it holds.
+#include "JournalFile.h"
+
+#include "RunInfo.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace {
+
+// Read-write: a journal left by a killed window has its last rows in the WAL, which the first
+// connection folds back in.
+sqlite3 *openJournal(const QString &fileName)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+} // namespace
+
+namespace JournalFile {
+
+Status status(const QString &fileName)
+{
+    Status status;
+    sqlite3 *db = openJournal(fileName);
+    if (!db)
+        return status;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT min(ended_cleanly), min(started_ms), "
+                           "(SELECT count(*) FROM readings) FROM runs",
+                           -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL) {
+        status.readable = true;
+        status.endedCleanly = sqlite3_column_int(statement, 0) != 0;
+        status.started = QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(statement, 1));
+        status.readings = sqlite3_column_int64(statement, 2);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return status;
+}
+
+bool markEndedCleanly(const QString &fileName)
+{
+    sqlite3 *db = openJournal(fileName);
+    if (!db)
+        return false;
+    bool marked = true;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT run_id FROM runs", -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        RunInfo run;
+        run.id = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
+                            sqlite3_column_bytes(statement, 0));
+        marked = run.markEndedCleanly(db) && marked;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return marked;
+}
+
+} // namespace JournalFile

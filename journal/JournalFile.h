@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One journal on disk as the next start finds it: how it ended, when it began, what it holds.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace JournalFile {
+
+struct Status
+{
+    // False when it cannot be read, or another window still writes it.
+    bool readable = false;
+    bool endedCleanly = true;
+    QDateTime started;
+    qint64 readings = 0;
+};
+
+Status status(const QString &fileName);
+bool markEndedCleanly(const QString &fileName);
+
+} // namespace JournalFile

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The folder of the window's journals: where it is, how journals are named, what it keeps.
+#include "JournalFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString suffix = QStringLiteral(".sqlite");
+
+// A journal with the files SQLite keeps beside it while it is open or after a crash.
+QStringList filesOf(const QString &journal)
+{
+    return {journal, journal + QStringLiteral("-wal"), journal + QStringLiteral("-shm")};
+}
+
+} // namespace
+
+namespace JournalFolder {
+
+QString path()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    // The base directory specification asks for an absolute path, else the default.
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/DV215340/recordings");
+}
+
+QString newFileName(const QString &folder, const QDateTime &start)
+{
+    const QString stem = start.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss.zzz"));
+    QString name = QDir(folder).filePath(stem + suffix);
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = QDir(folder).filePath(QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix));
+    return name;
+}
+
+QStringList journals(const QString &folder)
+{
+    QStringList names;
+    const QDir dir(folder);
+    for (const QString &name :
+         dir.entryList({QStringLiteral("*") + suffix}, QDir::Files, QDir::Name))
+        names << dir.filePath(name);
+    return names;
+}
+
+void prune(const QString &folder, const QString &keep, qint64 keepBytes)
+{
+    QStringList names = journals(folder);
+    qint64 total = 0;
+    QList<qint64> sizes;
+    for (const QString &name : names) {
+        qint64 size = 0;
+        for (const QString &file : filesOf(name))
+            size += QFileInfo(file).size();
+        sizes << size;
+        total += size;
+    }
+    for (int i = 0; i < names.size() && total > keepBytes; ++i) {
+        if (QFileInfo(names[i]) == QFileInfo(keep))
+            continue;
+        for (const QString &file : filesOf(names[i]))
+            QFile::remove(file);
+        total -= sizes[i];
+    }
+}
+
+} // namespace JournalFolder

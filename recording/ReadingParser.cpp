@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Readings read back from the fields of a CSV record, a JSON object or a readings row, by name.
+#include "ReadingParser.h"
+
+#include "ReadingFormat.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+enum Field {
+    Time,
+    Function,
+    Range,
+    Value,
+    BaseUnit,
+    Text,
+    Unit,
+    Hold,
+    Relative,
+    ManualRange,
+    LowBattery,
+    Overload,
+    Coupling,
+    Bottom,
+    BottomAlt,
+};
+
+bool digits(const char *text, int count, int *number)
+{
+    int result = 0;
+    for (int i = 0; i < count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        result = result * 10 + (text[i] - '0');
+    }
+    *number = result;
+    return true;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
+qint64 daysFromCivil(qint64 year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+bool readFlag(const ReadingParser::Fields &fields, int field, bool *flag)
+{
+    if (!fields.present[size_t(field)] || fields.size[size_t(field)] == 0) {
+        *flag = false;
+        return true;
+    }
+    const char *text = fields.data[size_t(field)];
+    const int size = fields.size[size_t(field)];
+    if (size == 1 && (text[0] == '0' || text[0] == '1')) {
+        *flag = text[0] == '1';
+        return true;
+    }
+    if ((size == 4 && std::memcmp(text, "true", 4) == 0) ||
+        (size == 5 && std::memcmp(text, "false", 5) == 0)) {
+        *flag = size == 4;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int ReadingParser::fieldOf(const QByteArray &name)
+{
+    for (int field = 0; field < fieldCount; ++field) {
+        if (name == ReadingFormat::fieldNames[field])
+            return field;
+    }
+    return -1;
+}
+
+bool ReadingParser::parseIsoTime(const char *text, int size, qint64 *msecsSinceEpoch,
+                                 int *utcOffsetSeconds)
+{
+    // YYYY-MM-DDTHH:MM:SS, then an optional fraction, then Z or +HH:MM / -HH:MM.
+    if (size < 20)
+        return false;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!digits(text, 4, &year) || text[4] != '-' || !digits(text + 5, 2, &month) ||
+        text[7] != '-' || !digits(text + 8, 2, &day) || (text[10] != 'T' && text[10] != ' ') ||
+        !digits(text + 11, 2, &hour) || text[13] != ':' || !digits(text + 14, 2, &minute) ||
+        text[16] != ':' || !digits(text + 17, 2, &second))
+        return false;
+    static const int monthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || day > monthDays[month - 1] || hour > 23 ||
+        minute > 59 || second > 59)
+        return false;
+    int pos = 19;
+    int millis = 0;
+    if (text[pos] == '.') {
+        ++pos;
+        int scale = 100;
+        const int start = pos;
+        while (pos < size && text[pos] >= '0' && text[pos] <= '9') {
+            millis += (text[pos] - '0') * scale;
+            scale /= 10;
+            ++pos;
+        }
+        if (pos == start)
+            return false;
+    }
+    int offset = 0;
+    if (pos + 1 == size && text[pos] == 'Z') {
+        offset = 0;
+    } else if (pos + 6 == size && (text[pos] == '+' || text[pos] == '-') && text[pos + 3] == ':') {
+        int offsetHours = 0, offsetMinutes = 0;
+        if (!digits(text + pos + 1, 2, &offsetHours) ||
+            !digits(text + pos + 4, 2, &offsetMinutes) || offsetHours > 18 || offsetMinutes > 59)
+            return false;
+        offset = (offsetHours * 3600 + offsetMinutes * 60) * (text[pos] == '-' ? -1 : 1);
+    } else {
+        return false;
+    }
+    const qint64 days = daysFromCivil(year, month, day);
+    const qint64 local = ((days * 24 + hour) * 60 + minute) * 60 + second;
+    *msecsSinceEpoch = (local - offset) * 1000 + millis;
+    *utcOffsetSeconds = offset;
+    return true;
+}
+
+QString ReadingParser::text(int field, const char *data, int size)
+{
+    QByteArray &last = m_lastBytes[size_t(field)];
+    if (last.size() == size && std::memcmp(last.constData(), data, size_t(size)) == 0)
+        return m_lastText[size_t(field)];
+    last = QByteArray(data, size);
+    m_lastText[size_t(field)] = QString::fromUtf8(data, size);
+    return m_lastText[size_t(field)];
+}
+
+bool ReadingParser::read(const Fields &fields, Reading *reading)
+{
+    for (int required : {Time, Function, Text}) {
+        if (!fields.present[size_t(required)])
+            return false;
+    }
+    if (!parseIsoTime(fields.data[Time], fields.size[Time], &reading->msecsSinceEpoch,
+                      &reading->utcOffsetSeconds))
+        return false;
+    bool *flags[] = {&reading->hold, &reading->relative, &reading->manualRange,
+                     &reading->lowBattery, &reading->overload};
+    for (int i = 0; i < 5; ++i) {
+        if (!readFlag(fields, Hold + i, flags[i]))
+            return false;
+    }
+    const QString empty;
+    auto textOf = [&](int field) {
+        return fields.present[size_t(field)]
+                   ? text(field, fields.data[size_t(field)], fields.size[size_t(field)])
+                   : empty;
+    };
+    reading->function = textOf(Function);
+    reading->range = textOf(Range);
+    reading->valueText = textOf(Text);
+    reading->unit = textOf(Unit);
+    reading->baseUnit =
+        fields.present[BaseUnit] ? textOf(BaseUnit) : Reading::baseUnitOf(reading->unit);
+    reading->coupling = textOf(Coupling);
+    reading->bottomFlag = textOf(Bottom);
+    reading->bottomFlagAlt = textOf(BottomAlt);
+
+    if (fields.valueIsNumber) {
+        reading->value = fields.valueNumber;
+    } else if (fields.present[Value] && fields.size[Value] > 0) {
+        const char *begin = fields.data[Value];
+        const char *end = begin + fields.size[Value];
+        const std::from_chars_result parsed = std::from_chars(begin, end, reading->value);
+        if (parsed.ec != std::errc() || parsed.ptr != end)
+            return false;
+    } else {
+        // Files keep no number past the range's end: the meter showed only a sign.
+        const double infinity = std::numeric_limits<double>::infinity();
+        if (reading->overload)
+            reading->value =
+                reading->valueText.trimmed().startsWith(QLatin1Char('-')) ? -infinity : infinity;
+        else
+            reading->value = std::numeric_limits<double>::quiet_NaN();
+    }
+    return true;
+}
