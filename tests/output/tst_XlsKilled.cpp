@@ -159,7 +159,13 @@ void tst_XlsKilled::killedExportKeepsTheOldWorkbook()
     int killed = 0;
     int whileTemporary = 0;
     int afterTheSave = 0;
-    for (int attempt = 0; killed < kills && attempt < 4 * kills; ++attempt) {
+    // A busy machine makes the exports after the measured one faster or slower: a moment that
+    // came too late narrows the spans, so the kills still land inside the export.
+    auto narrow = [&length, &writing] {
+        length = qMax(10, length * 3 / 4);
+        writing = qMax(10, writing * 3 / 4);
+    };
+    for (int attempt = 0; killed < kills && attempt < 10 * kills; ++attempt) {
         if (contents(fileName) != old) {
             QFile file(fileName);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
@@ -174,6 +180,7 @@ void tst_XlsKilled::killedExportKeepsTheOldWorkbook()
             QCOMPARE(child.exitStatus(), QProcess::NormalExit);
             QCOMPARE(child.exitCode(), 0);
             QCOMPARE(entries(dir.path()), QStringList{"run.xls"});
+            narrow();
             continue;
         }
         if (entries(dir.path()).size() > 1)
@@ -183,10 +190,12 @@ void tst_XlsKilled::killedExportKeepsTheOldWorkbook()
         // Killed after its new workbook took the old one's place (while the child cleans up):
         // that one is whole. Every other kill leaves the old workbook as it was.
         const QByteArray left = contents(fileName);
-        if (left == whole)
+        if (left == whole) {
             ++afterTheSave;
-        else
+            narrow();
+        } else {
             ++killed;
+        }
         QCOMPARE(left, left == whole ? whole : old);
         // The guard of a named temporary removes it once the writer is gone.
         QTRY_COMPARE(entries(dir.path()), QStringList{"run.xls"});
