@@ -178,6 +178,9 @@ int main(int argc, char *argv[])
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
+        // The window's journals, and any it would offer to restore, stay the benchmark's own.
+        QTemporaryDir state;
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
         return exportFromWindow(QString::fromLocal8Bit(argv[2]));
     }
     QCoreApplication app(argc, argv);
