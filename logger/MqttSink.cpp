@@ -6,6 +6,7 @@
 #include "ReadingFormat.h"
 #include "RunInfo.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMetaObject>
@@ -509,6 +510,9 @@ bool MqttSink::finish()
     stalled.start();
     qint64 last = pending();
     while ((pending() > 0 || !offlineSent) && !m_failed && stalled.elapsed() < FinishStallMs) {
+        // The client's thread tells of a connection through queued calls, which no event loop
+        // delivers here: a broker reached again while the run ends is still told so.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         tryConnect();
         pump();
         if (m_connected && m_waiting.empty() && !offlineSent)
