@@ -14,6 +14,7 @@
 #include "ICP2110.h"
 #include "IDmm.h"
 #include "IMyDmm.h"
+#include "InstrumentTools.h"
 #include "ISerialDevice.h"
 #include "JournalRestore.h"
 #include "MeterCommand.h"
@@ -476,6 +477,7 @@ void Widget::initRecordings()
     importer = new RecordingImporter(this, recordingView);
     statusNotes = new StatusNotes(ui->statusBar, ui->actionConnect, ui->actionDisconnect);
     new RecordingDropTarget(this, importer);
+    instrument = new InstrumentTools(this, ui->chart, ui->dwRecord, ui->tv, ui->statusBar);
     connect(journal, &RecordingJournal::notSaved, statusNotes, &StatusNotes::showNotSaved);
     connect(importer, &RecordingImporter::replaced, journal, &RecordingJournal::startNew);
 }
@@ -584,6 +586,7 @@ void Widget::slotDmmDisplay(const DmmData *data)
                                  data->function(), data->unit());
     DMMChart *target = dual && data->acDc() != QLatin1String("AC") ? ui->chart2 : currentChart;
     dataModel->appendRow(*data);
+    instrument->check(*data);
     // The journal writes the reading on its own thread and releases it there.
     journal->record(data);
     scrollTableToNewest();

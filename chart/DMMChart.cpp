@@ -77,6 +77,7 @@ void DMMChart::appendPoint(ChartPoint *point, int line)
         m_axesDirty = true;
         update();
     }
+    emit contentChanged();
 }
 
 void DMMChart::clearData()
@@ -95,6 +96,7 @@ void DMMChart::clearData()
     }
     m_axesDirty = true;
     update();
+    emit contentChanged();
 }
 
 void DMMChart::setAutoPrefix(bool on)
@@ -153,6 +155,13 @@ void DMMChart::setColumnReduction(bool on)
     update();
 }
 
+void DMMChart::setLimitLines(const QVector<double> &values)
+{
+    m_limitLines = values;
+    m_axesDirty = true;
+    update();
+}
+
 void DMMChart::resetViewRange()
 {
     m_viewStart = 0;
@@ -182,6 +191,10 @@ void DMMChart::computeRanges()
             m_yMax = qMax(m_yMax, line->maxValue());
             m_yMin = qMin(m_yMin, line->minValue());
         }
+    }
+    for (double value : qAsConst(m_limitLines)) {
+        m_yMax = qMax(m_yMax, value);
+        m_yMin = qMin(m_yMin, value);
     }
 
     double span;
@@ -430,6 +443,7 @@ void DMMChart::composeLayers()
             if (hasPlot()) {
                 painter.save();
                 drawAxes(painter);
+                drawLimitLines(painter);
                 painter.restore();
             }
         }
@@ -559,6 +573,17 @@ void DMMChart::drawAxes(QPainter &painter)
                            bottom + textHeight + (m_bottomMargin - textHeight) / 2, xTitleWidth,
                            textHeight),
                      Qt::AlignCenter, m_xTitle);
+}
+
+void DMMChart::drawLimitLines(QPainter &painter)
+{
+    const double factor = m_autoPrefix ? m_prefixScale : 1.0;
+    painter.setPen(QPen(QColor(220, 0, 0), 1, Qt::DashLine));
+    for (double value : qAsConst(m_limitLines)) {
+        const int y = toPixel(zeroLine() - m_yPixelsPerUnit * value * factor);
+        if (y >= m_plotRect.top() && y <= m_plotRect.bottom())
+            painter.drawLine(m_plotRect.left(), y, m_plotRect.right(), y);
+    }
 }
 
 void DMMChart::drawLine(QImage &layer, const ChartLine *line)
@@ -717,6 +742,7 @@ void DMMChart::mouseReleaseEvent(QMouseEvent *event)
         m_selecting = false;
         m_axesDirty = true;
         update();
+        emit contentChanged();
     }
     QFrame::mouseReleaseEvent(event);
 }

@@ -41,6 +41,9 @@ public:
     void setDecimals(int decimals);
     // Off draws one vertex per point instead of four per pixel column; same pixels, slower.
     void setColumnReduction(bool on);
+    // Values (in the points' unit) marked by a dashed line across the plot, kept in the range.
+    void setLimitLines(const QVector<double> &values);
+    const QVector<double> &limitLines() const { return m_limitLines; }
 
     // Computations of a full redraw, callable without painting.
     void resetViewRange();
@@ -100,6 +103,10 @@ public:
     QPoint selectionStart() const { return m_selectionStart; }
     QPoint selectionEnd() const { return m_selectionEnd; }
 
+signals:
+    // Points were added or removed, or the view range changed.
+    void contentChanged();
+
 public slots:
     void slotTmrIndicatorTimeout();
 
@@ -114,6 +121,7 @@ private:
     void setTitle(QString *member, const QString &title);
     void composeLayers();
     void drawAxes(QPainter &painter);
+    void drawLimitLines(QPainter &painter);
     void drawLine(QImage &layer, const ChartLine *line);
     void drawSelection(QPainter &painter);
     void drawIndicator(QPainter &painter);
@@ -166,4 +174,5 @@ private:
     QPoint m_selectionStart;
     QPoint m_selectionEnd;
     bool m_columnReduction = true;
+    QVector<double> m_limitLines;
 };
