@@ -17,6 +17,7 @@
 #include "InstrumentTools.h"
 #include "ISerialDevice.h"
 #include "JournalRestore.h"
+#include "KeyboardAccess.h"
 #include "MeterCommand.h"
 #include "MeterPlugins.h"
 #include "OptionDialog.h"
@@ -27,9 +28,11 @@
 #include "RecordingView.h"
 #include "SafeFileWriter.h"
 #include "SaveFileDialog.h"
+#include "ScreenFit.h"
 #include "SettingsReader.h"
 #include "StatusNotes.h"
 #include "TableColumn.h"
+#include "TableCopier.h"
 #include "TablePrinter.h"
 #include "iconned_dock_style.h"
 
@@ -43,7 +46,6 @@
 #include <QHeaderView>
 #include <QImageWriter>
 #include <QMessageBox>
-#include <QScreen>
 #include <QSpinBox>
 #include <QStyleFactory>
 #include <QTableView>
@@ -209,6 +211,7 @@ void Widget::initWidget()
     ui->tv->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tv->setModel(dataModel);
     new RecordTableSizer(ui->tv);
+    new TableCopier(ui->tv);
 
     ui->actionConnect->setEnabled(cp2110 && cp2110->deviceCount() > 0);
 
@@ -226,11 +229,7 @@ void Widget::initWidget()
 
 void Widget::initSelf()
 {
-    resize(1000, 600);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->geometry();
-        move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
-    }
+    ScreenFit::place(this, QSize(1000, 600));
     delete takeCentralWidget();
     setDockNestingEnabled(true);
 
@@ -319,6 +318,7 @@ void Widget::restoreUI()
             restoreState(QByteArray::fromHex(text.toLatin1()), 0);
         return false;
     });
+    ScreenFit::keepOnScreen(this);
 }
 
 void Widget::slotAction()
@@ -478,6 +478,7 @@ void Widget::initRecordings()
     statusNotes = new StatusNotes(ui->statusBar, ui->actionConnect, ui->actionDisconnect);
     new RecordingDropTarget(this, importer);
     instrument = new InstrumentTools(this, ui->chart, ui->dwRecord, ui->tv, ui->statusBar);
+    new KeyboardAccess(this);
     connect(journal, &RecordingJournal::notSaved, statusNotes, &StatusNotes::showNotSaved);
     connect(importer, &RecordingImporter::replaced, journal, &RecordingJournal::startNew);
 }

@@ -16,6 +16,9 @@
 #include "Widget.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QToolButton>
+#include <QToolBar>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QPainter>
@@ -37,6 +40,8 @@ private slots:
     void limitsCountCrossingsWithHysteresis();
     void limitsDialogRefusesWhatIsNoLimit_data();
     void limitsDialogRefusesWhatIsNoLimit();
+    void copyAfterSelectAllGivesEveryRow();
+    void shortcutsAndSpace();
 };
 
 namespace {
@@ -245,6 +250,69 @@ void tst_Instrument::limitsDialogRefusesWhatIsNoLimit()
     QString reason;
     QCOMPARE(LimitsDialog::parse(upper, lower, hysteresis, &limits, &reason), valid);
     QCOMPARE(reason.isEmpty(), valid);
+}
+
+void tst_Instrument::copyAfterSelectAllGivesEveryRow()
+{
+    Widget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const char *text : {"1.250", "-0.003", "12.00"})
+        emitReading(text);
+    auto *table = window.findChild<QTableView *>(QStringLiteral("tv"));
+    table->setFocus();
+    QApplication::clipboard()->clear();
+    // One cell selected: still whole rows, with the header.
+    table->selectionModel()->select(table->model()->index(1, 4), QItemSelectionModel::Select);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    const QString header = "No.\tDate/Time\tFunction\tRange\tValue\tUnit\n";
+    QCOMPARE(QApplication::clipboard()->text(),
+             header + "2\t2026-12-17 08:30:00\tDC V\t6V\t-0.003\tV\n");
+
+    QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             header + "1\t2026-12-17 08:30:00\tDC V\t6V\t1.250\tV\n"
+                      "2\t2026-12-17 08:30:00\tDC V\t6V\t-0.003\tV\n"
+                      "3\t2026-12-17 08:30:00\tDC V\t6V\t12.00\tV\n");
+}
+
+void tst_Instrument::shortcutsAndSpace()
+{
+    Widget window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QList<QPair<const char *, QKeySequence>> keys = {
+        {"actionImport", QKeySequence("Ctrl+O")},  {"actionExport", QKeySequence("Ctrl+E")},
+        {"actionPrint", QKeySequence("Ctrl+P")},   {"actionSaveImage", QKeySequence("Ctrl+S")},
+        {"actionDelete", QKeySequence("Del")},     {"actionManual", QKeySequence("F1")},
+        {"actionClose", QKeySequence("Ctrl+Q")}};
+    for (const auto &key : keys)
+        QCOMPARE(window.findChild<QAction *>(key.first)->shortcut(), key.second);
+    // The two "Manual" buttons say what each does.
+    QVERIFY(window.findChild<QAction *>("actionManual")->toolTip() !=
+            window.findChild<QAction *>("actionRangeManual")->toolTip());
+    for (QToolBar *bar : window.findChildren<QToolBar *>()) {
+        for (QToolButton *button : bar->findChildren<QToolButton *>())
+            QVERIFY(button->focusPolicy() & Qt::TabFocus);
+    }
+
+    // Space starts and stops recording.
+    QAction *start = window.findChild<QAction *>("actionStart");
+    QAction *stop = window.findChild<QAction *>("actionStop");
+    start->setEnabled(true);
+    stop->setEnabled(false);
+    QSignalSpy started(start, &QAction::triggered);
+    QSignalSpy stopped(stop, &QAction::triggered);
+    auto *table = window.findChild<QTableView *>(QStringLiteral("tv"));
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Space);
+    QCOMPARE(started.count(), 1);
+    QVERIFY(stop->isEnabled());
+    QTest::keyClick(table, Qt::Key_Space);
+    QCOMPARE(stopped.count(), 1);
+    QVERIFY(!stop->isEnabled());
 }
 
 QTEST_MAIN(tst_Instrument)

@@ -35,7 +35,7 @@ QVector<double> noisyFiveVolts(int count)
 }
 
 // The logger's statistics of the values first to last, read as the logger reads them.
-ReadingStats::Series loggerStats(const QVector<double> &values, int first, int last)
+RunningStats loggerStats(const QVector<double> &values, int first, int last)
 {
     ReadingStats stats;
     for (int i = first; i <= last; ++i) {
@@ -46,7 +46,8 @@ ReadingStats::Series loggerStats(const QVector<double> &values, int first, int l
         reading.msecsSinceEpoch = pointTime(i).toMSecsSinceEpoch();
         stats.add(reading);
     }
-    return stats.series().first();
+    // Overloads are no series of their own.
+    return stats.series().isEmpty() ? RunningStats() : stats.series().first().values;
 }
 
 // Every figure as both programs show it, with its prefix and digits.
@@ -89,7 +90,7 @@ void tst_SpanStatistics::spansAcrossBlocks()
     QCOMPARE(span.first, pointTime(first));
     QCOMPARE(span.last, pointTime(end));
     QCOMPARE(span.baseUnit, QStringLiteral("V"));
-    const RunningStats expected = loggerStats(values, first, end).values;
+    const RunningStats expected = loggerStats(values, first, end);
     QCOMPARE(shown(span.values), shown(expected));
     QVERIFY(qAbs(span.values.mean() - expected.mean()) <= 1e-12);
     QVERIFY(qAbs(span.values.standardDeviation() - expected.standardDeviation()) <= 1e-12);
@@ -105,7 +106,7 @@ void tst_SpanStatistics::zoomedSpanAgreesWithTheLogger()
 
     // The whole recording: the very figures the logger computes, bit for bit.
     const SpanStatistics all = SpanStatistics::of(*chart.lines().first(), 0, values.size() - 1);
-    const RunningStats logged = loggerStats(values, 0, values.size() - 1).values;
+    const RunningStats logged = loggerStats(values, 0, values.size() - 1);
     QCOMPARE(all.values.mean(), logged.mean());
     QCOMPARE(all.values.standardDeviation(), logged.standardDeviation());
 
@@ -115,7 +116,7 @@ void tst_SpanStatistics::zoomedSpanAgreesWithTheLogger()
         SpanStatistics::of(*chart.lines().first(), chart.viewStart(), chart.viewEnd());
     QCOMPARE(visible.readings(), chart.viewEnd() - chart.viewStart() + 1);
     QCOMPARE(shown(visible.values),
-             shown(loggerStats(values, chart.viewStart(), chart.viewEnd()).values));
+             shown(loggerStats(values, chart.viewStart(), chart.viewEnd())));
 }
 
 QTEST_MAIN(tst_SpanStatistics)
