@@ -33,13 +33,18 @@ InstrumentTools::InstrumentTools(QMainWindow *window, DMMChart *chart, QDockWidg
     connect(m_limitsAction, &QAction::triggered, this, &InstrumentTools::editLimits);
     connect(m_dock, &StatisticsDock::limitsRequested, this, &InstrumentTools::editLimits);
 
-    // Right-click on the chart: the dock and the limits.
+    // Right-click on the chart: the value axis, the dock and the limits.
+    auto *fit = new QAction(tr("Fit values to the data"), this);
+    fit->setObjectName(QStringLiteral("actionFitValues"));
+    fit->setCheckable(true);
+    connect(fit, &QAction::toggled, chart, &DMMChart::setFitValues);
     chart->setContextMenuPolicy(Qt::ActionsContextMenu);
+    chart->addAction(fit);
     chart->addAction(m_dock->toggleViewAction());
     chart->addAction(m_limitsAction);
 
-    table->setItemDelegate(new LimitRowDelegate(m_limits, DataModel::ValueColumn,
-                                                DataModel::UnitColumn, table));
+    table->setItemDelegate(
+        new LimitRowDelegate(m_limits, DataModel::ValueColumn, DataModel::UnitColumn, table));
     connect(m_limits, &LimitWatch::limitsChanged, this, [this] {
         showLimitLines();
         m_table->viewport()->update();

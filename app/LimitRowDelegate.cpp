@@ -14,8 +14,7 @@ LimitRowDelegate::LimitRowDelegate(const LimitWatch *limits, int valueColumn, in
 {
 }
 
-void LimitRowDelegate::initStyleOption(QStyleOptionViewItem *option,
-                                       const QModelIndex &index) const
+void LimitRowDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     if (!m_limits->limits().isSet())

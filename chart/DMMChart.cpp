@@ -2,6 +2,7 @@
 // The chart widget: readings against time, drawn from cached layers, with hover and zoom.
 #include "DMMChart.h"
 
+#include "ChartAxesPainter.h"
 #include "ChartLine.h"
 #include "ChartPoint.h"
 #include "ColumnReduction.h"
@@ -162,6 +163,22 @@ void DMMChart::setLimitLines(const QVector<double> &values)
     update();
 }
 
+void DMMChart::setFitValues(bool on)
+{
+    m_fitValues = on;
+    m_axesDirty = true;
+    update();
+}
+
+void DMMChart::resetZoom()
+{
+    m_zoomed = false;
+    m_valueZoomed = false;
+    m_axesDirty = true;
+    update();
+    emit contentChanged();
+}
+
 void DMMChart::resetViewRange()
 {
     m_viewStart = 0;
@@ -197,32 +214,36 @@ void DMMChart::computeRanges()
         m_yMin = qMin(m_yMin, value);
     }
 
-    double span;
-    if (m_yMax >= 0 && m_yMin >= 0)
-        span = m_yMax;
-    else if (m_yMax < 0 && m_yMin < 0)
-        span = m_yMin;
-    else
-        span = m_yMax - m_yMin;
-
-    if (span == 0.0) {
-        m_yMin = -1.0;
-        m_yMax = 1.0;
-        span = 2.0;
-    } else if (span < 0) {
-        span = -span;
-    }
-
-    if (m_autoPrefix) {
-        pickUnitPrefix(span, &m_prefixScale, &m_prefix);
-        m_yMax *= m_prefixScale;
-        m_yMin *= m_prefixScale;
-        span *= m_prefixScale;
+    if (m_fitValues || m_valueZoomed) {
+        fitValueRange();
     } else {
-        pickUnitPrefix(1.0, &m_prefixScale, &m_prefix);
-    }
+        double span;
+        if (m_yMax >= 0 && m_yMin >= 0)
+            span = m_yMax;
+        else if (m_yMax < 0 && m_yMin < 0)
+            span = m_yMin;
+        else
+            span = m_yMax - m_yMin;
 
-    m_yPixelsPerUnit = m_plotRect.height() / span;
+        if (span == 0.0) {
+            m_yMin = -1.0;
+            m_yMax = 1.0;
+            span = 2.0;
+        } else if (span < 0) {
+            span = -span;
+        }
+
+        if (m_autoPrefix) {
+            pickUnitPrefix(span, &m_prefixScale, &m_prefix);
+            m_yMax *= m_prefixScale;
+            m_yMin *= m_prefixScale;
+            span *= m_prefixScale;
+        } else {
+            pickUnitPrefix(1.0, &m_prefixScale, &m_prefix);
+        }
+
+        m_yPixelsPerUnit = m_plotRect.height() / span;
+    }
 
     m_xStep = 0.0;
     const double d = double(m_viewEnd) - double(m_viewStart);
@@ -231,6 +252,34 @@ void DMMChart::computeRanges()
 
     for (ChartLine *line : qAsConst(m_lines))
         line->setScales(m_xStep, m_yPixelsPerUnit);
+}
+
+void DMMChart::fitValueRange()
+{
+    double minimum = m_yMin;
+    double maximum = m_yMax;
+    double margin = 0.05;
+    if (m_valueZoomed) {
+        minimum = m_valueZoomLow;
+        maximum = m_valueZoomHigh;
+        margin = 0.0;
+    }
+    // The prefix suits the values, not their spread: 5.012 V, not 5012 mV.
+    pickUnitPrefix(m_autoPrefix ? qMax(std::fabs(minimum), std::fabs(maximum)) : 1.0,
+                   &m_prefixScale, &m_prefix);
+    if (!m_autoPrefix)
+        m_prefixScale = 1.0;
+    m_fitted =
+        FittedAxis::fit(minimum * m_prefixScale, maximum * m_prefixScale, margin, m_plotRect.top(),
+                        m_plotRect.bottom(), m_decimals, yDivisionMinimumPixels);
+    m_yMin = m_fitted.low;
+    m_yMax = m_fitted.high;
+    m_yPixelsPerUnit = m_fitted.pixelsPerUnit;
+}
+
+double DMMChart::valueOriginRow() const
+{
+    return m_fitValues || m_valueZoomed ? m_fitted.zeroRow : double(zeroLine());
 }
 
 void DMMChart::computeGrid()
@@ -245,6 +294,11 @@ void DMMChart::computeGrid()
     if (m_xDivisionPixels > 0)
         m_xDivisionCount = qMax(toPixel(m_plotRect.width() / m_xDivisionPixels), 0);
 
+    // A fitted axis has a grid of its own.
+    if (m_fitValues || m_valueZoomed) {
+        m_hasYGrid = false;
+        return;
+    }
     m_yDivisionStep = yDivisionStepFor(m_yPixelsPerUnit, yDivisionMinimumPixels);
     m_yDivisionPixels = m_yPixelsPerUnit * m_yDivisionStep;
     if (!isUsableStep(m_yDivisionPixels)) {
@@ -333,7 +387,7 @@ QVector<QPolygon> DMMChart::linePolylines(const ChartLine *line, bool reduced) c
 {
     const double factor = m_autoPrefix ? m_prefixScale : 1.0;
     const int left = m_plotRect.left();
-    const double y0 = zeroLine();
+    const double y0 = valueOriginRow();
     const double pixelsPerUnit = m_yPixelsPerUnit;
     const MinMaxBlocks &values = line->values();
     const int first = qMax(m_viewStart, 0);
@@ -442,8 +496,7 @@ void DMMChart::composeLayers()
             // A chart smaller than its margins has no plot to draw axes around.
             if (hasPlot()) {
                 painter.save();
-                drawAxes(painter);
-                drawLimitLines(painter);
+                ChartAxesPainter(*this).draw(painter);
                 painter.restore();
             }
         }
@@ -488,101 +541,6 @@ void DMMChart::composeLayers()
             drawIndicator(painter);
             painter.restore();
         }
-    }
-}
-
-void DMMChart::drawAxes(QPainter &painter)
-{
-    const int left = m_plotRect.left();
-    const int top = m_plotRect.top();
-    const int w = m_plotRect.width();
-    const int h = m_plotRect.height();
-    const int bottom = m_plotRect.bottom();
-    const int right = m_plotRect.right();
-    const int y0 = zeroLine();
-    const QFontMetrics fm = painter.fontMetrics();
-    const int textHeight = fm.height();
-    const QPen gridPen(Qt::black, 1, Qt::DotLine);
-
-    painter.drawLine(left - 1, bottom + 1, right + 1, bottom + 1);
-
-    QVector<int> xs;
-    for (int i = 0; i < m_xDivisionCount; ++i)
-        xs.append(toPixel(i * m_xDivisionPixels + left + 0.5));
-    for (int x : qAsConst(xs))
-        painter.drawLine(x, bottom, x, bottom + 5);
-    painter.save();
-    painter.setPen(gridPen);
-    for (int x : qAsConst(xs))
-        painter.drawLine(x, top, x, bottom);
-    painter.restore();
-
-    const ChartLine *first = m_lines.first();
-    const int lastIndex = qMin(m_viewEnd, first->pointCount() - 1);
-    for (int i = 0; i < xs.size(); ++i) {
-        const int idx = m_viewStart + i * m_xDivisionPoints;
-        if (idx > lastIndex)
-            break;
-        const QString text =
-            first->pointAt(idx)->time.toString(QStringLiteral("yy-MM-dd\nhh:mm:ss"));
-        const int tw = fm.horizontalAdvance(text);
-        painter.drawText(QRect(xs.at(i) - tw / 2, bottom + 7, tw, 2 * textHeight), Qt::AlignCenter,
-                         text);
-    }
-
-    painter.drawLine(m_leftMargin - 1, m_topMargin - 1, m_leftMargin - 1, bottom + 1);
-
-    if (m_hasYGrid) {
-        auto drawYDivisions = [&](int count, int direction) {
-            QVector<int> ys;
-            for (int k = 0; k <= count; ++k)
-                ys.append(toPixel(y0 + direction * (k * m_yDivisionPixels)));
-            for (int y : qAsConst(ys))
-                painter.drawLine(left, y, left - 5, y);
-            painter.save();
-            painter.setPen(gridPen);
-            for (int y : qAsConst(ys))
-                painter.drawLine(left, y, left + w, y);
-            painter.restore();
-            // The zero line's label belongs to the upper divisions; drawn once, it never
-            // shows a negated zero.
-            for (int k = direction < 0 ? 0 : 1; k <= count; ++k) {
-                const double value = -direction * (k * m_yDivisionStep);
-                const QString text = QString::number(value, 'f', m_decimals) + m_prefix;
-                const int tw = fm.horizontalAdvance(text);
-                painter.drawText(QRect(left - tw - 7, ys.at(k) - textHeight / 2, tw, textHeight),
-                                 Qt::AlignCenter, text);
-            }
-        };
-        drawYDivisions(m_yDivisionsUp, -1);
-        drawYDivisions(m_yDivisionsDown, 1);
-    }
-
-    const int titleWidth = fm.horizontalAdvance(m_yTitle);
-    const int tx =
-        (m_leftMargin - fm.horizontalAdvance(QStringLiteral("000.0k "))) / 2 - textHeight / 2;
-    const int ty = titleWidth / 2 + h / 2 + top;
-    painter.save();
-    painter.translate(tx, ty);
-    painter.rotate(-90);
-    painter.drawText(QRect(0, 0, titleWidth, textHeight), Qt::AlignCenter, m_yTitle);
-    painter.restore();
-
-    const int xTitleWidth = fm.horizontalAdvance(m_xTitle);
-    painter.drawText(QRect(left + w / 2 - xTitleWidth / 2,
-                           bottom + textHeight + (m_bottomMargin - textHeight) / 2, xTitleWidth,
-                           textHeight),
-                     Qt::AlignCenter, m_xTitle);
-}
-
-void DMMChart::drawLimitLines(QPainter &painter)
-{
-    const double factor = m_autoPrefix ? m_prefixScale : 1.0;
-    painter.setPen(QPen(QColor(220, 0, 0), 1, Qt::DashLine));
-    for (double value : qAsConst(m_limitLines)) {
-        const int y = toPixel(zeroLine() - m_yPixelsPerUnit * value * factor);
-        if (y >= m_plotRect.top() && y <= m_plotRect.bottom())
-            painter.drawLine(m_plotRect.left(), y, m_plotRect.right(), y);
     }
 }
 
@@ -736,8 +694,17 @@ void DMMChart::mouseReleaseEvent(QMouseEvent *event)
                 m_viewEnd = m_viewStart + last;
                 m_viewStart = m_viewStart + first;
             }
+            // Shift: the values between the rectangle's edges as well.
+            if ((event->modifiers() & Qt::ShiftModifier) && e.y() > s.y()) {
+                const double scale = m_autoPrefix ? m_prefixScale : 1.0;
+                const double origin = valueOriginRow();
+                m_valueZoomHigh = (origin - (m_plotRect.top() + s.y())) / m_yPixelsPerUnit / scale;
+                m_valueZoomLow = (origin - (m_plotRect.top() + e.y())) / m_yPixelsPerUnit / scale;
+                m_valueZoomed = std::isfinite(m_valueZoomLow) && std::isfinite(m_valueZoomHigh);
+            }
         } else {
             m_zoomed = false;
+            m_valueZoomed = false;
         }
         m_selecting = false;
         m_axesDirty = true;
@@ -745,4 +712,11 @@ void DMMChart::mouseReleaseEvent(QMouseEvent *event)
         emit contentChanged();
     }
     QFrame::mouseReleaseEvent(event);
+}
+
+void DMMChart::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && (m_zoomed || m_valueZoomed))
+        resetZoom();
+    QFrame::mouseDoubleClickEvent(event);
 }

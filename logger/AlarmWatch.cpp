@@ -7,8 +7,7 @@
 
 #include <QStringList>
 
-AlarmWatch::AlarmWatch(const QVector<Alarm> &alarms)
-    : m_alarms(alarms)
+AlarmWatch::AlarmWatch(const QVector<Alarm> &alarms) : m_alarms(alarms)
 {
     for (const Alarm &alarm : alarms)
         m_rules.append(LimitRule(alarm.direction, alarm.threshold, alarm.hysteresis));

@@ -339,11 +339,10 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
         // Which of two would hold is no choice to make silently.
         for (const Quantity &earlier : qAsConst(amounts)) {
             if (earlier.baseUnit == amount.baseUnit)
-                return invalid(
-                    QStringLiteral("hysteresis '%1': a hysteresis %2 was given already")
-                        .arg(text, amount.baseUnit.isEmpty()
-                                       ? QStringLiteral("without a unit")
-                                       : QStringLiteral("for %1").arg(amount.baseUnit)));
+                return invalid(QStringLiteral("hysteresis '%1': a hysteresis %2 was given already")
+                                   .arg(text, amount.baseUnit.isEmpty()
+                                                  ? QStringLiteral("without a unit")
+                                                  : QStringLiteral("for %1").arg(amount.baseUnit)));
         }
         // Unitless first, so that one of the alarm's own unit wins whatever the order.
         if (amount.baseUnit.isEmpty())

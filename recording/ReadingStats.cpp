@@ -53,12 +53,11 @@ QString ReadingStats::table() const
                  QStringLiteral("std.dev."), QStringLiteral("first"), QStringLiteral("last")});
     for (const Series &series : m_series) {
         const RunningStats &values = series.values;
-        rows.append({series.function, series.unit, QString::number(values.count()),
-                     number(values.minimum(), series.unit), number(values.maximum(), series.unit),
-                     number(values.mean(), series.unit),
-                     number(values.standardDeviation(), series.unit),
-                     time(series.firstMs, series.firstOffset),
-                     time(series.lastMs, series.lastOffset)});
+        rows.append(
+            {series.function, series.unit, QString::number(values.count()),
+             number(values.minimum(), series.unit), number(values.maximum(), series.unit),
+             number(values.mean(), series.unit), number(values.standardDeviation(), series.unit),
+             time(series.firstMs, series.firstOffset), time(series.lastMs, series.lastOffset)});
     }
     QVector<int> widths(rows.first().size(), 0);
     for (const QStringList &row : rows) {

@@ -201,8 +201,7 @@ double statsVisibleMs(const DMMChart &chart, int rounds)
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer clock;
         clock.start();
-        const SpanStatistics span =
-            SpanStatistics::of(line, 123 + r, line.pointCount() - 4567 + r);
+        const SpanStatistics span = SpanStatistics::of(line, 123 + r, line.pointCount() - 4567 + r);
         times.append(clock.nsecsElapsed());
         sink = sink + span.values.standardDeviation();
     }

@@ -17,13 +17,13 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QToolButton>
-#include <QToolBar>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 #include <limits>
 
@@ -230,14 +230,30 @@ void tst_Instrument::limitsDialogRefusesWhatIsNoLimit_data()
     QTest::addColumn<QString>("lower");
     QTest::addColumn<QString>("hysteresis");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("both in one unit") << "5.1V" << "4.9V" << "10mV" << true;
-    QTest::newRow("no unit") << "5.1" << "" << "" << true;
-    QTest::newRow("only a lower limit") << "" << "-2mA" << "" << true;
-    QTest::newRow("two units") << "5.1V" << "4mA" << "" << false;
-    QTest::newRow("hysteresis in another unit") << "5.1V" << "" << "1mA" << false;
-    QTest::newRow("lower above upper") << "4V" << "5V" << "" << false;
-    QTest::newRow("not a number") << "five" << "" << "" << false;
-    QTest::newRow("negative hysteresis") << "5V" << "" << "-1mV" << false;
+    QTest::newRow("both in one unit") << "5.1V"
+                                      << "4.9V"
+                                      << "10mV" << true;
+    QTest::newRow("no unit") << "5.1"
+                             << ""
+                             << "" << true;
+    QTest::newRow("only a lower limit") << ""
+                                        << "-2mA"
+                                        << "" << true;
+    QTest::newRow("two units") << "5.1V"
+                               << "4mA"
+                               << "" << false;
+    QTest::newRow("hysteresis in another unit") << "5.1V"
+                                                << ""
+                                                << "1mA" << false;
+    QTest::newRow("lower above upper") << "4V"
+                                       << "5V"
+                                       << "" << false;
+    QTest::newRow("not a number") << "five"
+                                  << ""
+                                  << "" << false;
+    QTest::newRow("negative hysteresis") << "5V"
+                                         << ""
+                                         << "-1mV" << false;
 }
 
 void tst_Instrument::limitsDialogRefusesWhatIsNoLimit()
@@ -271,10 +287,10 @@ void tst_Instrument::copyAfterSelectAllGivesEveryRow()
 
     QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(),
-             header + "1\t2026-12-17 08:30:00\tDC V\t6V\t1.250\tV\n"
-                      "2\t2026-12-17 08:30:00\tDC V\t6V\t-0.003\tV\n"
-                      "3\t2026-12-17 08:30:00\tDC V\t6V\t12.00\tV\n");
+    QCOMPARE(QApplication::clipboard()->text(), header +
+                                                    "1\t2026-12-17 08:30:00\tDC V\t6V\t1.250\tV\n"
+                                                    "2\t2026-12-17 08:30:00\tDC V\t6V\t-0.003\tV\n"
+                                                    "3\t2026-12-17 08:30:00\tDC V\t6V\t12.00\tV\n");
 }
 
 void tst_Instrument::shortcutsAndSpace()
@@ -284,9 +300,9 @@ void tst_Instrument::shortcutsAndSpace()
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     const QList<QPair<const char *, QKeySequence>> keys = {
-        {"actionImport", QKeySequence("Ctrl+O")},  {"actionExport", QKeySequence("Ctrl+E")},
-        {"actionPrint", QKeySequence("Ctrl+P")},   {"actionSaveImage", QKeySequence("Ctrl+S")},
-        {"actionDelete", QKeySequence("Del")},     {"actionManual", QKeySequence("F1")},
+        {"actionImport", QKeySequence("Ctrl+O")}, {"actionExport", QKeySequence("Ctrl+E")},
+        {"actionPrint", QKeySequence("Ctrl+P")},  {"actionSaveImage", QKeySequence("Ctrl+S")},
+        {"actionDelete", QKeySequence("Del")},    {"actionManual", QKeySequence("F1")},
         {"actionClose", QKeySequence("Ctrl+Q")}};
     for (const auto &key : keys)
         QCOMPARE(window.findChild<QAction *>(key.first)->shortcut(), key.second);

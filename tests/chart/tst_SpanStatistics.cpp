@@ -115,8 +115,7 @@ void tst_SpanStatistics::zoomedSpanAgreesWithTheLogger()
     const SpanStatistics visible =
         SpanStatistics::of(*chart.lines().first(), chart.viewStart(), chart.viewEnd());
     QCOMPARE(visible.readings(), chart.viewEnd() - chart.viewStart() + 1);
-    QCOMPARE(shown(visible.values),
-             shown(loggerStats(values, chart.viewStart(), chart.viewEnd())));
+    QCOMPARE(shown(visible.values), shown(loggerStats(values, chart.viewStart(), chart.viewEnd())));
 }
 
 QTEST_MAIN(tst_SpanStatistics)
