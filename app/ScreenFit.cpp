@@ -8,6 +8,8 @@
 
 namespace {
 
+void fitNow(QWidget *window);
+
 QScreen *screenOf(const QWidget *window)
 {
     QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
@@ -49,6 +51,18 @@ void place(QWidget *window, const QSize &size)
 
 void keepOnScreen(QWidget *window)
 {
+    fitNow(window);
+    // A restored dock layout may grow the window once its layout is applied.
+    QMetaObject::invokeMethod(
+        window, [window] { fitNow(window); }, Qt::QueuedConnection);
+}
+
+} // namespace ScreenFit
+
+namespace {
+
+void fitNow(QWidget *window)
+{
     const QScreen *screen = screenOf(window);
     if (!screen)
         return;
@@ -61,7 +75,7 @@ void keepOnScreen(QWidget *window)
     if (margins.isNull() && !window->isVisible())
         margins = QMargins(4, 30, 4, 4);
     const QRect outer = inner.marginsAdded(margins);
-    const QRect placed = fitted(outer, screen->availableGeometry());
+    const QRect placed = ScreenFit::fitted(outer, screen->availableGeometry());
     if (placed == outer)
         return;
     // move() places the frame, resize() sets the inside.
@@ -69,4 +83,4 @@ void keepOnScreen(QWidget *window)
     window->move(placed.topLeft());
 }
 
-} // namespace ScreenFit
+} // namespace

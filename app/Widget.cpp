@@ -47,7 +47,6 @@
 #include <QImageWriter>
 #include <QMessageBox>
 #include <QSpinBox>
-#include <QStyleFactory>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -237,20 +236,9 @@ void Widget::initSelf()
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui->mainToolBar->insertWidget(ui->actionOption, spacer);
 
-    const QList<QPair<QDockWidget *, QString>> docks = {
-        {ui->dwLCD, QStringLiteral(":/image/number.png")},
-        {ui->dwRecord, QStringLiteral(":/image/text.png")},
-        {ui->dwChart, QStringLiteral(":/image/quxian.png")},
-    };
-    for (const auto &dock : docks) {
-        // A proxy style owns its base style, so each dock gets its own instance of the
-        // style it has; handing over the shared application style would let the proxy
-        // delete it.
-        QStyle *base = QStyleFactory::create(dock.first->style()->objectName());
-        auto *style = new iconned_dock_style(QIcon(dock.second), base);
-        style->setParent(this);
-        dock.first->setStyle(style);
-    }
+    iconned_dock_style::install(ui->dwLCD, QStringLiteral(":/image/number.png"), this);
+    iconned_dock_style::install(ui->dwRecord, QStringLiteral(":/image/text.png"), this);
+    iconned_dock_style::install(ui->dwChart, QStringLiteral(":/image/quxian.png"), this);
 }
 
 void Widget::saveSettings()
