@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStatusBar>
@@ -42,6 +43,7 @@ private slots:
     void limitsDialogRefusesWhatIsNoLimit();
     void copyAfterSelectAllGivesEveryRow();
     void shortcutsAndSpace();
+    void saveDialogSuggestsAFolderAndName();
 };
 
 namespace {
@@ -329,6 +331,44 @@ void tst_Instrument::shortcutsAndSpace()
     QTest::keyClick(table, Qt::Key_Space);
     QCOMPARE(stopped.count(), 1);
     QVERIFY(!stop->isEnabled());
+}
+
+void tst_Instrument::saveDialogSuggestsAFolderAndName()
+{
+    Widget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    emitReading("1.000");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString suggested;
+    QString folder;
+    auto look = [&](QWidget *modal) {
+        auto *dialog = static_cast<QFileDialog *>(modal);
+        suggested = dialog->findChild<QLineEdit *>("fileNameEdit")->text();
+        folder = dialog->directory().absolutePath();
+    };
+    onNextModal("QFileDialog", [&](QWidget *modal) {
+        look(modal);
+        modal->findChild<QLineEdit *>("fileNameEdit")->setText(dir.filePath("chart.png"));
+        static_cast<QDialog *>(modal)->accept();
+    });
+    window.findChild<QAction *>("actionSaveImage")->trigger();
+    // The meter and the minute, with the dialog's suffix.
+    QVERIFY2(QRegularExpression("^DV215340 \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d\\.jpg$")
+                 .match(suggested)
+                 .hasMatch(),
+             qPrintable(suggested));
+    QVERIFY(QFile::exists(dir.filePath("chart.png")));
+
+    // The next dialog, the workbook's, starts where the image went.
+    onNextModal("QFileDialog", [&](QWidget *modal) {
+        look(modal);
+        static_cast<QDialog *>(modal)->reject();
+    });
+    window.findChild<QAction *>("actionExport")->trigger();
+    QCOMPARE(folder, QDir(dir.path()).absolutePath());
+    QVERIFY2(suggested.endsWith(".xls"), qPrintable(suggested));
 }
 
 QTEST_MAIN(tst_Instrument)
