@@ -28,6 +28,9 @@ public slots:
     void accept() override;
 
 private:
+    // The suffix of the chosen filter when it is one of keptSuffixes, else suffix.
+    QString filterSuffix() const;
+
     QString suffix;
     QStringList keptSuffixes;
 };

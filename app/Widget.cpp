@@ -5,6 +5,7 @@
 
 #include "ApplicationFile.h"
 #include "ChartPoint.h"
+#include "CsvExport.h"
 #include "DMMChart.h"
 #include "DataModel.h"
 #include "DlgChooseDevice.h"
@@ -413,8 +414,9 @@ void Widget::openWithDesktop(const QString &fileName)
 void Widget::on_actionExport_triggered()
 {
     const QString fileName = SaveFileDialog::getSaveFileName(
-        this, tr("Export the datas to a excel file."), QStringLiteral("Excel File(*.xls)"),
-        QStringLiteral("xls"), {QStringLiteral("xls")});
+        this, tr("Export the datas to a excel file."),
+        QStringLiteral("Excel File(*.xls);;CSV file (*.csv)"), QStringLiteral("xls"),
+        {QStringLiteral("xls"), QStringLiteral("csv")});
     if (fileName.isEmpty())
         return;
     if (!exportToExcel(fileName)) {
@@ -433,6 +435,8 @@ bool Widget::exportToExcel(const QString &fileName)
 {
     if (fileName.isEmpty())
         return false;
+    if (CsvExport::isCsv(fileName))
+        return CsvExport::write(*dataModel, fileName);
     QStringList titles;
     for (const TableColumn *column : qAsConst(columns))
         titles << column->title;

@@ -44,6 +44,7 @@ private slots:
     void copyAfterSelectAllGivesEveryRow();
     void shortcutsAndSpace();
     void saveDialogSuggestsAFolderAndName();
+    void csvExportImportsBackEveryCell();
 };
 
 namespace {
@@ -369,6 +370,60 @@ void tst_Instrument::saveDialogSuggestsAFolderAndName()
     window.findChild<QAction *>("actionExport")->trigger();
     QCOMPARE(folder, QDir(dir.path()).absolutePath());
     QVERIFY2(suggested.endsWith(".xls"), qPrintable(suggested));
+}
+
+void tst_Instrument::csvExportImportsBackEveryCell()
+{
+    Widget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const char *text : {"1.250", "-0.003", "12.00"})
+        emitReading(text);
+    DmmData *milli = reading("125.3");
+    milli->setUnit("mV");
+    milli->setValue(0.1253);
+    fake()->emitDisplay(milli);
+    emitOverload();
+    auto *table = window.findChild<QTableView *>(QStringLiteral("tv"));
+    auto cells = [table] {
+        QStringList all;
+        for (int row = 0; row < table->model()->rowCount(); ++row) {
+            for (int column = 0; column < table->model()->columnCount(); ++column)
+                all << table->model()->index(row, column).data().toString();
+        }
+        return all;
+    };
+    const QStringList before = cells();
+    QCOMPARE(before.size(), 5 * 6);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // The CSV filter turns the suggested name into a .csv one; typed without a suffix, the
+    // name gets the filter's.
+    onNextModal("QFileDialog", [&](QWidget *modal) {
+        auto *dialog = static_cast<QFileDialog *>(modal);
+        dialog->selectNameFilter("CSV file (*.csv)");
+        emit dialog->filterSelected("CSV file (*.csv)");
+        QVERIFY(dialog->findChild<QLineEdit *>("fileNameEdit")->text().endsWith(".csv"));
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(dir.filePath("run"));
+        static_cast<QDialog *>(modal)->accept();
+    });
+    QString question;
+    answerNextMessageBox(&question, QMessageBox::No);
+    window.findChild<QAction *>("actionExport")->trigger();
+    QTRY_VERIFY(!question.isEmpty());
+    const QString fileName = dir.filePath("run.csv");
+    QVERIFY(QFile::exists(fileName));
+    QVERIFY(contents(fileName).startsWith("time,"));
+
+    // Deleted, then opened again: the same cells.
+    QString deleteQuestion;
+    answerNextMessageBox(&deleteQuestion, QMessageBox::Yes);
+    window.findChild<QAction *>("actionDelete")->trigger();
+    QCOMPARE(table->model()->rowCount(), 0);
+    window.openRecording(fileName);
+    QTRY_COMPARE(table->model()->rowCount(), 5);
+    QCOMPARE(cells(), before);
 }
 
 QTEST_MAIN(tst_Instrument)
