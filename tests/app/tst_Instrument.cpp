@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's statistics dock and limits: figures equal to the logger's, crossings counted
 // with hysteresis, rows and chart marked, the dock's hidden state kept across runs.
+#include "ChartPoint.h"
 #include "DMMChart.h"
 #include "DataModel.h"
 #include "DmmData.h"
@@ -45,6 +46,7 @@ private slots:
     void shortcutsAndSpace();
     void saveDialogSuggestsAFolderAndName();
     void csvExportImportsBackEveryCell();
+    void chartUnchangedUntilAnAdditionIsUsed();
 };
 
 namespace {
@@ -424,6 +426,63 @@ void tst_Instrument::csvExportImportsBackEveryCell()
     window.openRecording(fileName);
     QTRY_COMPARE(table->model()->rowCount(), 5);
     QCOMPARE(cells(), before);
+}
+
+void tst_Instrument::chartUnchangedUntilAnAdditionIsUsed()
+{
+    Widget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList texts = {"5.012", "4.998", "5.020", "-0.5", "3.3"};
+    for (const QString &text : texts)
+        emitReading(text);
+    auto *chart = window.findChild<DMMChart *>(QStringLiteral("chart"));
+
+    // A chart without any of the window's additions, set up and fed as the window does.
+    DMMChart bare;
+    bare.setLeftMargin(88);
+    bare.setBottomMargin(66);
+    bare.setYTitle(QStringLiteral("Value"));
+    bare.setXTitle(QStringLiteral("Date/Time"));
+    bare.setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    bare.setDecimals(2);
+    bare.resize(chart->size());
+    for (const QString &text : texts) {
+        DmmData *data = reading(text);
+        bare.appendPoint(new ChartPoint(data->value(), data->valueText(), data->dateTime(),
+                                        data->function(), data->unit()),
+                         0);
+        delete data;
+    }
+    bare.setAutoPrefix(chart->autoPrefix());
+    bare.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bare));
+    auto picture = [](DMMChart *of) {
+        return of->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = picture(chart);
+    QCOMPARE(before, picture(&bare));
+
+    // Used and undone: the same picture again.
+    onNextModal("LimitsDialog", [](QWidget *modal) {
+        auto *dialog = qobject_cast<LimitsDialog *>(modal);
+        dialog->upperField()->setText("5.01V");
+        dialog->accept();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionLimits"))->trigger();
+    QAction *fit = window.findChild<QAction *>(QStringLiteral("actionFitValues"));
+    fit->trigger();
+    QVERIFY(picture(chart) != before);
+    fit->trigger();
+    onNextModal("LimitsDialog", [](QWidget *modal) {
+        auto *dialog = qobject_cast<LimitsDialog *>(modal);
+        dialog->upperField()->clear();
+        dialog->accept();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionLimits"))->trigger();
+    // The window may have laid its docks out anew meanwhile.
+    bare.resize(chart->size());
+    QCOMPARE(picture(chart), picture(&bare));
 }
 
 QTEST_MAIN(tst_Instrument)
