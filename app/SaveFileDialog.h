@@ -11,7 +11,8 @@ class SaveFileDialog : public QFileDialog
 
 public:
     // suffix (without its dot) is added to a name that does not end in one of keptSuffixes
-    // (lower case, compared without regard to case).
+    // (lower case, compared without regard to case). The dialog starts in the folder of the
+    // last save, else in Documents, with a name of the application and the present minute.
     SaveFileDialog(QWidget *parent, const QString &caption, const QString &filter,
                    const QString &suffix, const QStringList &keptSuffixes);
 
@@ -27,6 +28,9 @@ public slots:
     void accept() override;
 
 private:
+    // The suffix of the chosen filter when it is one of keptSuffixes, else suffix.
+    QString filterSuffix() const;
+
     QString suffix;
     QStringList keptSuffixes;
 };

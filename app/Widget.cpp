@@ -5,6 +5,7 @@
 
 #include "ApplicationFile.h"
 #include "ChartPoint.h"
+#include "CsvExport.h"
 #include "DMMChart.h"
 #include "DataModel.h"
 #include "DlgChooseDevice.h"
@@ -15,7 +16,9 @@
 #include "IDmm.h"
 #include "IMyDmm.h"
 #include "ISerialDevice.h"
+#include "InstrumentTools.h"
 #include "JournalRestore.h"
+#include "KeyboardAccess.h"
 #include "MeterCommand.h"
 #include "MeterPlugins.h"
 #include "OptionDialog.h"
@@ -26,9 +29,11 @@
 #include "RecordingView.h"
 #include "SafeFileWriter.h"
 #include "SaveFileDialog.h"
+#include "ScreenFit.h"
 #include "SettingsReader.h"
 #include "StatusNotes.h"
 #include "TableColumn.h"
+#include "TableCopier.h"
 #include "TablePrinter.h"
 #include "iconned_dock_style.h"
 
@@ -42,9 +47,7 @@
 #include <QHeaderView>
 #include <QImageWriter>
 #include <QMessageBox>
-#include <QScreen>
 #include <QSpinBox>
-#include <QStyleFactory>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
@@ -208,6 +211,7 @@ void Widget::initWidget()
     ui->tv->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tv->setModel(dataModel);
     new RecordTableSizer(ui->tv);
+    new TableCopier(ui->tv);
 
     ui->actionConnect->setEnabled(cp2110 && cp2110->deviceCount() > 0);
 
@@ -225,11 +229,7 @@ void Widget::initWidget()
 
 void Widget::initSelf()
 {
-    resize(1000, 600);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->geometry();
-        move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
-    }
+    ScreenFit::place(this, QSize(1000, 600));
     delete takeCentralWidget();
     setDockNestingEnabled(true);
 
@@ -237,20 +237,9 @@ void Widget::initSelf()
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui->mainToolBar->insertWidget(ui->actionOption, spacer);
 
-    const QList<QPair<QDockWidget *, QString>> docks = {
-        {ui->dwLCD, QStringLiteral(":/image/number.png")},
-        {ui->dwRecord, QStringLiteral(":/image/text.png")},
-        {ui->dwChart, QStringLiteral(":/image/quxian.png")},
-    };
-    for (const auto &dock : docks) {
-        // A proxy style owns its base style, so each dock gets its own instance of the
-        // style it has; handing over the shared application style would let the proxy
-        // delete it.
-        QStyle *base = QStyleFactory::create(dock.first->style()->objectName());
-        auto *style = new iconned_dock_style(QIcon(dock.second), base);
-        style->setParent(this);
-        dock.first->setStyle(style);
-    }
+    iconned_dock_style::install(ui->dwLCD, QStringLiteral(":/image/number.png"), this);
+    iconned_dock_style::install(ui->dwRecord, QStringLiteral(":/image/text.png"), this);
+    iconned_dock_style::install(ui->dwChart, QStringLiteral(":/image/quxian.png"), this);
 }
 
 void Widget::saveSettings()
@@ -318,6 +307,7 @@ void Widget::restoreUI()
             restoreState(QByteArray::fromHex(text.toLatin1()), 0);
         return false;
     });
+    ScreenFit::keepOnScreen(this);
 }
 
 void Widget::slotAction()
@@ -424,8 +414,9 @@ void Widget::openWithDesktop(const QString &fileName)
 void Widget::on_actionExport_triggered()
 {
     const QString fileName = SaveFileDialog::getSaveFileName(
-        this, tr("Export the datas to a excel file."), QStringLiteral("Excel File(*.xls)"),
-        QStringLiteral("xls"), {QStringLiteral("xls")});
+        this, tr("Export the datas to a excel file."),
+        QStringLiteral("Excel File(*.xls);;CSV file (*.csv)"), QStringLiteral("xls"),
+        {QStringLiteral("xls"), QStringLiteral("csv")});
     if (fileName.isEmpty())
         return;
     if (!exportToExcel(fileName)) {
@@ -444,6 +435,8 @@ bool Widget::exportToExcel(const QString &fileName)
 {
     if (fileName.isEmpty())
         return false;
+    if (CsvExport::isCsv(fileName))
+        return CsvExport::write(*dataModel, fileName);
     QStringList titles;
     for (const TableColumn *column : qAsConst(columns))
         titles << column->title;
@@ -476,6 +469,8 @@ void Widget::initRecordings()
     importer = new RecordingImporter(this, recordingView);
     statusNotes = new StatusNotes(ui->statusBar, ui->actionConnect, ui->actionDisconnect);
     new RecordingDropTarget(this, importer);
+    instrument = new InstrumentTools(this, ui->chart, ui->dwRecord, ui->tv, ui->statusBar);
+    new KeyboardAccess(this);
     connect(journal, &RecordingJournal::notSaved, statusNotes, &StatusNotes::showNotSaved);
     connect(importer, &RecordingImporter::replaced, journal, &RecordingJournal::startNew);
 }
@@ -584,6 +579,7 @@ void Widget::slotDmmDisplay(const DmmData *data)
                                  data->function(), data->unit());
     DMMChart *target = dual && data->acDc() != QLatin1String("AC") ? ui->chart2 : currentChart;
     dataModel->appendRow(*data);
+    instrument->check(*data);
     // The journal writes the reading on its own thread and releases it there.
     journal->record(data);
     scrollTableToNewest();

@@ -11,6 +11,7 @@ class DMMChart;
 class DmmData;
 class IDmm;
 class IMyDmm;
+class InstrumentTools;
 class ISerialDevice;
 class ICP2110;
 class QAction;
@@ -98,6 +99,7 @@ private:
     RecordingJournal *journal = nullptr;
     RecordingImporter *importer = nullptr;
     StatusNotes *statusNotes = nullptr;
+    InstrumentTools *instrument = nullptr;
     // A file named on the command line, opened once the window is shown.
     QString pendingRecording;
 };

@@ -2,11 +2,11 @@
 // The chart widget: readings against time, drawn from cached layers, with hover and zoom.
 #include "DMMChart.h"
 
+#include "ChartAxesPainter.h"
 #include "ChartLine.h"
 #include "ChartPoint.h"
-#include "ColumnReduction.h"
+#include "LinePolylines.h"
 #include "PolylineRasterizer.h"
-#include "PolylineReducer.h"
 #include "SafeFileWriter.h"
 #include "pickUnitPrefix.h"
 #include "toPixel.h"
@@ -77,6 +77,7 @@ void DMMChart::appendPoint(ChartPoint *point, int line)
         m_axesDirty = true;
         update();
     }
+    emit contentChanged();
 }
 
 void DMMChart::clearData()
@@ -95,6 +96,7 @@ void DMMChart::clearData()
     }
     m_axesDirty = true;
     update();
+    emit contentChanged();
 }
 
 void DMMChart::setAutoPrefix(bool on)
@@ -153,6 +155,29 @@ void DMMChart::setColumnReduction(bool on)
     update();
 }
 
+void DMMChart::setLimitLines(const QVector<double> &values)
+{
+    m_limitLines = values;
+    m_axesDirty = true;
+    update();
+}
+
+void DMMChart::setFitValues(bool on)
+{
+    m_fitValues = on;
+    m_axesDirty = true;
+    update();
+}
+
+void DMMChart::resetZoom()
+{
+    m_zoomed = false;
+    m_valueZoomed = false;
+    m_axesDirty = true;
+    update();
+    emit contentChanged();
+}
+
 void DMMChart::resetViewRange()
 {
     m_viewStart = 0;
@@ -183,33 +208,41 @@ void DMMChart::computeRanges()
             m_yMin = qMin(m_yMin, line->minValue());
         }
     }
-
-    double span;
-    if (m_yMax >= 0 && m_yMin >= 0)
-        span = m_yMax;
-    else if (m_yMax < 0 && m_yMin < 0)
-        span = m_yMin;
-    else
-        span = m_yMax - m_yMin;
-
-    if (span == 0.0) {
-        m_yMin = -1.0;
-        m_yMax = 1.0;
-        span = 2.0;
-    } else if (span < 0) {
-        span = -span;
+    for (double value : qAsConst(m_limitLines)) {
+        m_yMax = qMax(m_yMax, value);
+        m_yMin = qMin(m_yMin, value);
     }
 
-    if (m_autoPrefix) {
-        pickUnitPrefix(span, &m_prefixScale, &m_prefix);
-        m_yMax *= m_prefixScale;
-        m_yMin *= m_prefixScale;
-        span *= m_prefixScale;
+    if (m_fitValues || m_valueZoomed) {
+        fitValueRange();
     } else {
-        pickUnitPrefix(1.0, &m_prefixScale, &m_prefix);
-    }
+        double span;
+        if (m_yMax >= 0 && m_yMin >= 0)
+            span = m_yMax;
+        else if (m_yMax < 0 && m_yMin < 0)
+            span = m_yMin;
+        else
+            span = m_yMax - m_yMin;
 
-    m_yPixelsPerUnit = m_plotRect.height() / span;
+        if (span == 0.0) {
+            m_yMin = -1.0;
+            m_yMax = 1.0;
+            span = 2.0;
+        } else if (span < 0) {
+            span = -span;
+        }
+
+        if (m_autoPrefix) {
+            pickUnitPrefix(span, &m_prefixScale, &m_prefix);
+            m_yMax *= m_prefixScale;
+            m_yMin *= m_prefixScale;
+            span *= m_prefixScale;
+        } else {
+            pickUnitPrefix(1.0, &m_prefixScale, &m_prefix);
+        }
+
+        m_yPixelsPerUnit = m_plotRect.height() / span;
+    }
 
     m_xStep = 0.0;
     const double d = double(m_viewEnd) - double(m_viewStart);
@@ -218,6 +251,34 @@ void DMMChart::computeRanges()
 
     for (ChartLine *line : qAsConst(m_lines))
         line->setScales(m_xStep, m_yPixelsPerUnit);
+}
+
+void DMMChart::fitValueRange()
+{
+    double minimum = m_yMin;
+    double maximum = m_yMax;
+    double margin = 0.05;
+    if (m_valueZoomed) {
+        minimum = m_valueZoomLow;
+        maximum = m_valueZoomHigh;
+        margin = 0.0;
+    }
+    // The prefix suits the values, not their spread: 5.012 V, not 5012 mV.
+    pickUnitPrefix(m_autoPrefix ? qMax(std::fabs(minimum), std::fabs(maximum)) : 1.0,
+                   &m_prefixScale, &m_prefix);
+    if (!m_autoPrefix)
+        m_prefixScale = 1.0;
+    m_fitted =
+        FittedAxis::fit(minimum * m_prefixScale, maximum * m_prefixScale, margin, m_plotRect.top(),
+                        m_plotRect.bottom(), m_decimals, yDivisionMinimumPixels);
+    m_yMin = m_fitted.low;
+    m_yMax = m_fitted.high;
+    m_yPixelsPerUnit = m_fitted.pixelsPerUnit;
+}
+
+double DMMChart::valueOriginRow() const
+{
+    return m_fitValues || m_valueZoomed ? m_fitted.zeroRow : double(zeroLine());
 }
 
 void DMMChart::computeGrid()
@@ -232,6 +293,11 @@ void DMMChart::computeGrid()
     if (m_xDivisionPixels > 0)
         m_xDivisionCount = qMax(toPixel(m_plotRect.width() / m_xDivisionPixels), 0);
 
+    // A fitted axis has a grid of its own.
+    if (m_fitValues || m_valueZoomed) {
+        m_hasYGrid = false;
+        return;
+    }
     m_yDivisionStep = yDivisionStepFor(m_yPixelsPerUnit, yDivisionMinimumPixels);
     m_yDivisionPixels = m_yPixelsPerUnit * m_yDivisionStep;
     if (!isUsableStep(m_yDivisionPixels)) {
@@ -318,67 +384,7 @@ int DMMChart::indexAt(int x) const
 
 QVector<QPolygon> DMMChart::linePolylines(const ChartLine *line, bool reduced) const
 {
-    const double factor = m_autoPrefix ? m_prefixScale : 1.0;
-    const int left = m_plotRect.left();
-    const double y0 = zeroLine();
-    const double pixelsPerUnit = m_yPixelsPerUnit;
-    const MinMaxBlocks &values = line->values();
-    const int first = qMax(m_viewStart, 0);
-    const int end = qMin(m_viewEnd, values.size() - 1);
-    ColumnCache &cache = line->columnCache();
-    const int columns = qMax(m_plotRect.width() + 1, 0);
-    if (reduced && cache.size() != columns)
-        cache = ColumnCache(columns);
-    const ColumnReduction mapping(values, m_viewStart, m_xStep, left, y0, pixelsPerUnit, factor,
-                                  reduced ? &cache : nullptr);
-
-    QVector<QPolygon> polylines;
-    // The range queries rely on rows that never increase with the value.
-    const bool monotone = std::isfinite(pixelsPerUnit) && pixelsPerUnit >= 0 &&
-                          std::isfinite(factor) && factor > 0 && m_xStep >= 0;
-    if (reduced && monotone) {
-        int runStart = first;
-        while (runStart <= end) {
-            const int nextBreak = values.nextBreak(runStart);
-            if (nextBreak == runStart) {
-                ++runStart;
-                continue;
-            }
-            const int runEnd = (nextBreak < 0 || nextBreak > end) ? end : nextBreak - 1;
-            polylines.append(mapping.run(runStart, runEnd));
-            runStart = runEnd + 2;
-        }
-        return polylines;
-    }
-
-    PolylineReducer reducer;
-    QPolygon vertices;
-    auto finishPolyline = [&]() {
-        QPolygon polyline;
-        if (reduced)
-            polyline = reducer.take();
-        else
-            polyline.swap(vertices);
-        if (!polyline.isEmpty())
-            polylines.append(polyline);
-    };
-
-    for (int idx = first; idx <= end; ++idx) {
-        const double value = values.at(idx);
-        // A reading that is no number breaks the line instead of drawing a spike to nowhere.
-        if (!std::isfinite(value)) {
-            finishPolyline();
-            continue;
-        }
-        const int x = mapping.column(idx);
-        const int y = mapping.row(value);
-        if (reduced)
-            reducer.append(x, y);
-        else
-            vertices.append(QPoint(x, y));
-    }
-    finishPolyline();
-    return polylines;
+    return LinePolylines(*this).of(line, reduced);
 }
 
 bool DMMChart::saveImage(const QString &fileName) const
@@ -429,7 +435,7 @@ void DMMChart::composeLayers()
             // A chart smaller than its margins has no plot to draw axes around.
             if (hasPlot()) {
                 painter.save();
-                drawAxes(painter);
+                ChartAxesPainter(*this).draw(painter);
                 painter.restore();
             }
         }
@@ -475,90 +481,6 @@ void DMMChart::composeLayers()
             painter.restore();
         }
     }
-}
-
-void DMMChart::drawAxes(QPainter &painter)
-{
-    const int left = m_plotRect.left();
-    const int top = m_plotRect.top();
-    const int w = m_plotRect.width();
-    const int h = m_plotRect.height();
-    const int bottom = m_plotRect.bottom();
-    const int right = m_plotRect.right();
-    const int y0 = zeroLine();
-    const QFontMetrics fm = painter.fontMetrics();
-    const int textHeight = fm.height();
-    const QPen gridPen(Qt::black, 1, Qt::DotLine);
-
-    painter.drawLine(left - 1, bottom + 1, right + 1, bottom + 1);
-
-    QVector<int> xs;
-    for (int i = 0; i < m_xDivisionCount; ++i)
-        xs.append(toPixel(i * m_xDivisionPixels + left + 0.5));
-    for (int x : qAsConst(xs))
-        painter.drawLine(x, bottom, x, bottom + 5);
-    painter.save();
-    painter.setPen(gridPen);
-    for (int x : qAsConst(xs))
-        painter.drawLine(x, top, x, bottom);
-    painter.restore();
-
-    const ChartLine *first = m_lines.first();
-    const int lastIndex = qMin(m_viewEnd, first->pointCount() - 1);
-    for (int i = 0; i < xs.size(); ++i) {
-        const int idx = m_viewStart + i * m_xDivisionPoints;
-        if (idx > lastIndex)
-            break;
-        const QString text =
-            first->pointAt(idx)->time.toString(QStringLiteral("yy-MM-dd\nhh:mm:ss"));
-        const int tw = fm.horizontalAdvance(text);
-        painter.drawText(QRect(xs.at(i) - tw / 2, bottom + 7, tw, 2 * textHeight), Qt::AlignCenter,
-                         text);
-    }
-
-    painter.drawLine(m_leftMargin - 1, m_topMargin - 1, m_leftMargin - 1, bottom + 1);
-
-    if (m_hasYGrid) {
-        auto drawYDivisions = [&](int count, int direction) {
-            QVector<int> ys;
-            for (int k = 0; k <= count; ++k)
-                ys.append(toPixel(y0 + direction * (k * m_yDivisionPixels)));
-            for (int y : qAsConst(ys))
-                painter.drawLine(left, y, left - 5, y);
-            painter.save();
-            painter.setPen(gridPen);
-            for (int y : qAsConst(ys))
-                painter.drawLine(left, y, left + w, y);
-            painter.restore();
-            // The zero line's label belongs to the upper divisions; drawn once, it never
-            // shows a negated zero.
-            for (int k = direction < 0 ? 0 : 1; k <= count; ++k) {
-                const double value = -direction * (k * m_yDivisionStep);
-                const QString text = QString::number(value, 'f', m_decimals) + m_prefix;
-                const int tw = fm.horizontalAdvance(text);
-                painter.drawText(QRect(left - tw - 7, ys.at(k) - textHeight / 2, tw, textHeight),
-                                 Qt::AlignCenter, text);
-            }
-        };
-        drawYDivisions(m_yDivisionsUp, -1);
-        drawYDivisions(m_yDivisionsDown, 1);
-    }
-
-    const int titleWidth = fm.horizontalAdvance(m_yTitle);
-    const int tx =
-        (m_leftMargin - fm.horizontalAdvance(QStringLiteral("000.0k "))) / 2 - textHeight / 2;
-    const int ty = titleWidth / 2 + h / 2 + top;
-    painter.save();
-    painter.translate(tx, ty);
-    painter.rotate(-90);
-    painter.drawText(QRect(0, 0, titleWidth, textHeight), Qt::AlignCenter, m_yTitle);
-    painter.restore();
-
-    const int xTitleWidth = fm.horizontalAdvance(m_xTitle);
-    painter.drawText(QRect(left + w / 2 - xTitleWidth / 2,
-                           bottom + textHeight + (m_bottomMargin - textHeight) / 2, xTitleWidth,
-                           textHeight),
-                     Qt::AlignCenter, m_xTitle);
 }
 
 void DMMChart::drawLine(QImage &layer, const ChartLine *line)
@@ -711,12 +633,29 @@ void DMMChart::mouseReleaseEvent(QMouseEvent *event)
                 m_viewEnd = m_viewStart + last;
                 m_viewStart = m_viewStart + first;
             }
+            // Shift: the values between the rectangle's edges as well.
+            if ((event->modifiers() & Qt::ShiftModifier) && e.y() > s.y()) {
+                const double scale = m_autoPrefix ? m_prefixScale : 1.0;
+                const double origin = valueOriginRow();
+                m_valueZoomHigh = (origin - (m_plotRect.top() + s.y())) / m_yPixelsPerUnit / scale;
+                m_valueZoomLow = (origin - (m_plotRect.top() + e.y())) / m_yPixelsPerUnit / scale;
+                m_valueZoomed = std::isfinite(m_valueZoomLow) && std::isfinite(m_valueZoomHigh);
+            }
         } else {
             m_zoomed = false;
+            m_valueZoomed = false;
         }
         m_selecting = false;
         m_axesDirty = true;
         update();
+        emit contentChanged();
     }
     QFrame::mouseReleaseEvent(event);
+}
+
+void DMMChart::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && (m_zoomed || m_valueZoomed))
+        resetZoom();
+    QFrame::mouseDoubleClickEvent(event);
 }

@@ -2,6 +2,8 @@
 // The chart widget: readings against time, drawn from cached layers, with hover and zoom.
 #pragma once
 
+#include "FittedAxis.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QList>
@@ -41,6 +43,17 @@ public:
     void setDecimals(int decimals);
     // Off draws one vertex per point instead of four per pixel column; same pixels, slower.
     void setColumnReduction(bool on);
+    // Values (in the points' unit) marked by a dashed line across the plot, kept in the range.
+    void setLimitLines(const QVector<double> &values);
+    const QVector<double> &limitLines() const { return m_limitLines; }
+    // On: the value axis spans the visible data with a margin instead of starting at 0.
+    void setFitValues(bool on);
+    bool fitValues() const { return m_fitValues; }
+    // Ends, scale and grid of the value axis while it is fitted or zoomed.
+    const FittedAxis &fittedAxis() const { return m_fitted; }
+    bool valueZoomed() const { return m_valueZoomed; }
+    // Back to the whole recording and the axis from 0 (or fitted, if so set).
+    void resetZoom();
 
     // Computations of a full redraw, callable without painting.
     void resetViewRange();
@@ -50,6 +63,8 @@ public:
     static int xDivisionPointsFor(double xStep, double minimumPixels);
     static double yDivisionStepFor(double pixelsPerUnit, double minimumPixels);
     int zeroLine() const;
+    // The row where the value 0 lies, in fractions of a row; outside the plot on a fitted axis.
+    double valueOriginRow() const;
     int indexAt(int x) const;
     // The vertices drawLine draws for a line, split where a value is not finite.
     QVector<QPolygon> linePolylines(const ChartLine *line, bool reduced) const;
@@ -95,10 +110,16 @@ public:
     QColor backgroundColor() const { return m_backgroundColor; }
     QColor indicatorColor() const { return m_indicatorColor; }
     int decimals() const { return m_decimals; }
+    QString xTitle() const { return m_xTitle; }
+    QString yTitle() const { return m_yTitle; }
     bool indicatorVisible() const { return m_indicatorVisible; }
     int cursorIndex() const { return m_cursorIndex; }
     QPoint selectionStart() const { return m_selectionStart; }
     QPoint selectionEnd() const { return m_selectionEnd; }
+
+signals:
+    // Points were added or removed, or the view range changed.
+    void contentChanged();
 
 public slots:
     void slotTmrIndicatorTimeout();
@@ -109,11 +130,12 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void setTitle(QString *member, const QString &title);
     void composeLayers();
-    void drawAxes(QPainter &painter);
+    void fitValueRange();
     void drawLine(QImage &layer, const ChartLine *line);
     void drawSelection(QPainter &painter);
     void drawIndicator(QPainter &painter);
@@ -166,4 +188,10 @@ private:
     QPoint m_selectionStart;
     QPoint m_selectionEnd;
     bool m_columnReduction = true;
+    QVector<double> m_limitLines;
+    bool m_fitValues = false;
+    bool m_valueZoomed = false; // by a Shift+drag: the value range below, in the points' unit
+    double m_valueZoomLow = 0.0;
+    double m_valueZoomHigh = 0.0;
+    FittedAxis m_fitted;
 };

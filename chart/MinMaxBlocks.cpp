@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A growing array of values with the finite extremes of every block of 16 and of 256.
+// A growing array of values with the finite extremes of every block of 16 and of 256, and the
+// statistics of every block of 256.
 #include "MinMaxBlocks.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ void MinMaxBlocks::append(double value)
     if (large == m_largeMin.size()) {
         m_largeMin.append(positiveInfinity);
         m_largeMax.append(-positiveInfinity);
+        m_largeStats.append(RunningStats());
     }
     if (!std::isfinite(value)) {
         m_breaks.append(index);
@@ -34,6 +36,8 @@ void MinMaxBlocks::append(double value)
     m_largeMax[large] = qMax(m_largeMax.at(large), value);
     m_allMin = qMin(m_allMin, value);
     m_allMax = qMax(m_allMax, value);
+    m_largeStats[large].add(value);
+    m_allStats.add(value);
 }
 
 void MinMaxBlocks::clear()
@@ -44,6 +48,8 @@ void MinMaxBlocks::clear()
     m_max.clear();
     m_largeMin.clear();
     m_largeMax.clear();
+    m_largeStats.clear();
+    m_allStats = RunningStats();
     m_allMin = positiveInfinity;
     m_allMax = -positiveInfinity;
 }
@@ -91,4 +97,40 @@ int MinMaxBlocks::nextBreak(int index) const
 {
     const auto it = std::lower_bound(m_breaks.cbegin(), m_breaks.cend(), index);
     return it == m_breaks.cend() ? -1 : *it;
+}
+
+RunningStats MinMaxBlocks::stats(int first, int last) const
+{
+    last = qMin(last, size() - 1);
+    first = qMax(first, 0);
+    // The whole series in the order the values came, as a reader of them all would count.
+    if (first == 0 && last == size() - 1)
+        return m_allStats;
+    RunningStats result;
+    int i = first;
+    while (i <= last) {
+        if (i % largeBlockSize == 0 && i + largeBlockSize - 1 <= last) {
+            result.merge(m_largeStats.at(i / largeBlockSize));
+            i += largeBlockSize;
+            continue;
+        }
+        const int partLast = qMin((i / largeBlockSize + 1) * largeBlockSize - 1, last);
+        RunningStats part;
+        for (; i <= partLast; ++i) {
+            const double v = m_values.at(i);
+            if (std::isfinite(v))
+                part.add(v);
+        }
+        result.merge(part);
+    }
+    return result;
+}
+
+int MinMaxBlocks::breakCount(int first, int last) const
+{
+    if (first > last)
+        return 0;
+    const auto begin = std::lower_bound(m_breaks.cbegin(), m_breaks.cend(), first);
+    const auto end = std::upper_bound(begin, m_breaks.cend(), last);
+    return int(end - begin);
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A growing array of values with the finite extremes of every block of 16 and of 256.
+// A growing array of values with the finite extremes of every block of 16 and of 256, and the
+// statistics of every block of 256.
 #pragma once
+
+#include "RunningStats.h"
 
 #include <QVector>
 #include <QtGlobal>
@@ -31,6 +34,11 @@ public:
     bool minMax(int first, int last, double *min, double *max) const;
     // Index of the first non-finite value at or after index, or -1.
     int nextBreak(int index) const;
+    // Statistics of the finite values in [first, last]: whole blocks are merged, only the
+    // values of the partial blocks at either end are visited.
+    RunningStats stats(int first, int last) const;
+    // How many values in [first, last] are not finite.
+    int breakCount(int first, int last) const;
 
     // First (last) index in [first, last] whose value satisfies valueTest, or -1. blockTest
     // gets a block's finite minimum and maximum and says whether the block may hold such a
@@ -93,6 +101,8 @@ private:
     QVector<double> m_max;
     QVector<double> m_largeMin;
     QVector<double> m_largeMax;
+    QVector<RunningStats> m_largeStats;
+    RunningStats m_allStats;
     // Extremes of all values, so that the whole series costs nothing to measure.
     double m_allMin;
     double m_allMax;

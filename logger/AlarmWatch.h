@@ -2,6 +2,7 @@
 // Alarms on the reading's value: one report each time it crosses into an alarm's region.
 #pragma once
 
+#include "LimitRule.h"
 #include "OptionValues.h"
 
 #include <QStringList>
@@ -20,6 +21,6 @@ public:
 
 private:
     QVector<Alarm> m_alarms;
-    QVector<bool> m_beyond; // per alarm: fired and not yet re-armed
+    QVector<LimitRule> m_rules; // per alarm
     bool m_fired = false;
 };

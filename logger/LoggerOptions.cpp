@@ -336,6 +336,14 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
             return invalid(QStringLiteral("hysteresis '%1' belongs to no alarm: give an --alarm "
                                           "in the same unit")
                                .arg(text));
+        // Which of two would hold is no choice to make silently.
+        for (const Quantity &earlier : qAsConst(amounts)) {
+            if (earlier.baseUnit == amount.baseUnit)
+                return invalid(QStringLiteral("hysteresis '%1': a hysteresis %2 was given already")
+                                   .arg(text, amount.baseUnit.isEmpty()
+                                                  ? QStringLiteral("without a unit")
+                                                  : QStringLiteral("for %1").arg(amount.baseUnit)));
+        }
         // Unitless first, so that one of the alarm's own unit wins whatever the order.
         if (amount.baseUnit.isEmpty())
             amounts.prepend(amount);

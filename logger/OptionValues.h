@@ -2,6 +2,7 @@
 // Parsers for the logger's option values: counts, durations, alarms and broker addresses.
 #pragma once
 
+#include "LimitRule.h"
 #include "TextFileSink.h"
 
 #include <QString>
@@ -9,7 +10,9 @@
 
 struct Alarm
 {
-    enum Direction { Above, Below };
+    using Direction = LimitRule::Direction;
+    static constexpr Direction Above = LimitRule::Above;
+    static constexpr Direction Below = LimitRule::Below;
     Direction direction = Above;
     double threshold = 0.0;  // in baseUnit
     QString baseUnit;        // empty: the alarm applies to readings of every unit

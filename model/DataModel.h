@@ -18,6 +18,9 @@ class DataModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    // The columns in the order the window's descriptors give them.
+    enum Column { NumberColumn, TimeColumn, FunctionColumn, RangeColumn, ValueColumn, UnitColumn };
+
     // The model does not own the column descriptors.
     DataModel(const QList<TableColumn *> &columns, QObject *parent = nullptr);
     ~DataModel() override;

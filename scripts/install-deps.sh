@@ -24,9 +24,19 @@ packages+=(
     mmdebstrap uidmap
 )
 
+# One query for all: a run of dpkg-query per package costs seconds on a busy machine.
+mapfile -t installed < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+    awk '$NF == "installed" && $(NF-1) == "ok" { print $1 }')
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    found=0
+    for i in "${installed[@]}"; do
+        if [ "$i" = "$p" ]; then
+            found=1
+            break
+        fi
+    done
+    if [ "$found" -eq 0 ]; then
         missing+=("$p")
     fi
 done

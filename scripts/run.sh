@@ -6,8 +6,12 @@ cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target DV215340 dv215340meter translations manual
+# A configured tree reconfigures itself when a CMakeLists.txt changed.
+if [ ! -f build/CMakeCache.txt ]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+# The window, its meter plug-in and the logger dv215340-log beside it.
+cmake --build build -j"$(nproc)" --target runnable
 
 # The program looks for its translation and manual in the working directory.
 cd build/bin

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the README's screenshots, docs/screenshots/*.png, from the real window connected to the
-# virtual meter on a virtual X display: the main window with readings, the chart zoomed, and the
-# main window in Chinese.
+# virtual meter on a virtual X display: the main window with readings, the chart zoomed, the
+# statistics with a fitted value axis and limits, and the main window in Chinese.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -35,5 +35,6 @@ shoot() { # language, then the arguments of screenshots.py
 }
 
 shoot EN --window "$out/main-window.png" --zoomed "$out/chart-zoomed.png"
+shoot EN --seconds 8 --window "$work/unused.png" --instrument "$out/instrument.png"
 shoot OTHER --chinese --window "$out/main-window-chinese.png"
 ls -l "$out"

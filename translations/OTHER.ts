@@ -336,4 +336,218 @@ Do you want to open this file?</source>
         <translation>找不到手册文件。</translation>
     </message>
 </context>
+<context>
+    <name>StatisticsModel</name>
+    <message>
+        <source>Recording</source>
+        <translation>记录</translation>
+    </message>
+    <message>
+        <source>Visible</source>
+        <translation>可见部分</translation>
+    </message>
+    <message>
+        <source>Readings</source>
+        <translation>读数</translation>
+    </message>
+    <message>
+        <source>Overloads (OL)</source>
+        <translation>过载 (OL)</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>Mean</source>
+        <translation>平均值</translation>
+    </message>
+    <message>
+        <source>Standard deviation</source>
+        <translation>标准差</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>首个</translation>
+    </message>
+    <message>
+        <source>Last</source>
+        <translation>最后</translation>
+    </message>
+    <message>
+        <source>Elapsed</source>
+        <translation>经过时间</translation>
+    </message>
+    <message>
+        <source>Outside limits</source>
+        <translation>超出限值</translation>
+    </message>
+</context>
+<context>
+    <name>StatisticsDock</name>
+    <message>
+        <source>Statistics</source>
+        <translation>统计</translation>
+    </message>
+    <message>
+        <source>Limits...</source>
+        <translation>限值...</translation>
+    </message>
+    <message>
+        <source>Set the upper and lower limits that readings are checked against</source>
+        <translation>设置检查读数所用的上限和下限</translation>
+    </message>
+</context>
+<context>
+    <name>LimitsDialog</name>
+    <message>
+        <source>Limits</source>
+        <translation>限值</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>A value with an optional unit, e.g. 5.1V or 120mA</source>
+        <translation>数值，可带单位，例如 5.1V 或 120mA</translation>
+    </message>
+    <message>
+        <source>How far a reading must come back inside a limit before the next crossing counts</source>
+        <translation>读数须回到限值内多远，下一次越限才计数</translation>
+    </message>
+    <message>
+        <source>Upper limit:</source>
+        <translation>上限：</translation>
+    </message>
+    <message>
+        <source>Lower limit:</source>
+        <translation>下限：</translation>
+    </message>
+    <message>
+        <source>Hysteresis:</source>
+        <translation>回差：</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a value: use a number with an optional unit, e.g. 5.1V</source>
+        <translation>“%1”不是数值：请使用数字，可带单位，例如 5.1V</translation>
+    </message>
+    <message>
+        <source>The limits and the hysteresis must be in one unit.</source>
+        <translation>限值和回差必须使用同一单位。</translation>
+    </message>
+    <message>
+        <source>The hysteresis cannot be negative.</source>
+        <translation>回差不能为负。</translation>
+    </message>
+    <message>
+        <source>The lower limit must be below the upper limit.</source>
+        <translation>下限必须低于上限。</translation>
+    </message>
+</context>
+<context>
+    <name>LimitWatch</name>
+    <message>
+        <source>%1 %2 at %3: above the upper limit %4</source>
+        <translation>%1 %2（%3）：高于上限 %4</translation>
+    </message>
+    <message>
+        <source>%1 %2 at %3: below the lower limit %4</source>
+        <translation>%1 %2（%3）：低于下限 %4</translation>
+    </message>
+</context>
+<context>
+    <name>InstrumentTools</name>
+    <message>
+        <source>Limits...</source>
+        <translation>限值...</translation>
+    </message>
+    <message>
+        <source>Fit values to the data</source>
+        <translation>数值轴适应数据</translation>
+    </message>
+</context>
+<context>
+    <name>KeyboardAccess</name>
+    <message>
+        <source>Open a recording from a file</source>
+        <translation>从文件打开记录</translation>
+    </message>
+    <message>
+        <source>Export the recording to a file</source>
+        <translation>将记录导出到文件</translation>
+    </message>
+    <message>
+        <source>Print the recorded table</source>
+        <translation>打印记录表</translation>
+    </message>
+    <message>
+        <source>Save the chart as an image</source>
+        <translation>将曲线图保存为图片</translation>
+    </message>
+    <message>
+        <source>Delete the recorded readings</source>
+        <translation>删除记录的读数</translation>
+    </message>
+    <message>
+        <source>Open the user manual</source>
+        <translation>打开用户手册</translation>
+    </message>
+    <message>
+        <source>Close the program</source>
+        <translation>关闭程序</translation>
+    </message>
+    <message>
+        <source>Start recording (Space)</source>
+        <translation>开始记录（空格键）</translation>
+    </message>
+    <message>
+        <source>Stop recording (Space)</source>
+        <translation>停止记录（空格键）</translation>
+    </message>
+    <message>
+        <source>Connect to the meter</source>
+        <translation>连接仪表</translation>
+    </message>
+    <message>
+        <source>Disconnect from the meter</source>
+        <translation>断开仪表</translation>
+    </message>
+    <message>
+        <source>Sampling and language options</source>
+        <translation>采样和语言选项</translation>
+    </message>
+    <message>
+        <source>Manual range: step the meter&apos;s range</source>
+        <translation>手动量程：切换仪表量程</translation>
+    </message>
+    <message>
+        <source>Automatic range</source>
+        <translation>自动量程</translation>
+    </message>
+    <message>
+        <source>Relative: show readings against the present one</source>
+        <translation>相对值：显示相对于当前读数的值</translation>
+    </message>
+    <message>
+        <source>Frequency and duty cycle</source>
+        <translation>频率和占空比</translation>
+    </message>
+    <message>
+        <source>Hold the display</source>
+        <translation>保持显示</translation>
+    </message>
+    <message>
+        <source>Switch the meter&apos;s backlight</source>
+        <translation>开关仪表背光</translation>
+    </message>
+    <message>
+        <source>Select the next function of the switch position</source>
+        <translation>选择旋钮位置的下一功能</translation>
+    </message>
+</context>
 </TS>

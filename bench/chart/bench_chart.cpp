@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark: full chart redraw with every vertex, with the column-reduced polyline and with
 // Qt Charts, at growing point counts; the column work of a reduced redraw alone; and the cost
-// of a hover repaint.
+// of a hover repaint; the statistics of a zoomed span.
 #include "ChartLine.h"
 #include "ChartPoint.h"
 #include "DMMChart.h"
+#include "SpanStatistics.h"
 
 #include <QApplication>
 #include <QChart>
@@ -191,6 +192,22 @@ double hoverRepaintMs(DMMChart &chart, int rounds)
     return medianMs(times);
 }
 
+// The statistics of a span that starts and ends inside blocks, as a zoom leaves it.
+double statsVisibleMs(const DMMChart &chart, int rounds)
+{
+    const ChartLine &line = *chart.lines().first();
+    QVector<qint64> times;
+    volatile double sink = 0.0;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer clock;
+        clock.start();
+        const SpanStatistics span = SpanStatistics::of(line, 123 + r, line.pointCount() - 4567 + r);
+        times.append(clock.nsecsElapsed());
+        sink = sink + span.values.standardDeviation();
+    }
+    return medianMs(times);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -236,6 +253,7 @@ int main(int argc, char **argv)
         if (count == 1000000) {
             std::printf("reduced_growth_1m_vs_1k: %.2f\n", reduced.at(s) / reduced.first());
             std::printf("hover_repaint_ms: %.3f\n", hoverRepaintMs(chart, 101));
+            std::printf("stats_visible_ms_1m: %.3f\n", statsVisibleMs(chart, 101));
         }
         std::fflush(stdout);
     }

@@ -17,6 +17,7 @@
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QTableView>
 #include <QToolBar>
 #include <QtTest>
@@ -452,7 +453,12 @@ void tst_Widget::windowLayout()
         Widget window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.size(), QSize(1000, 600));
+        // The default size, unless the screen is too small for it (offscreen: 800 x 600).
+        const QRect available = window.screen()->availableGeometry();
+        if (available.width() >= 1100 && available.height() >= 700)
+            QCOMPARE(window.size(), QSize(1000, 600));
+        else
+            QVERIFY(available.contains(window.frameGeometry()));
         QVERIFY(!window.findChild<QWidget *>("chart2")->isVisible());
         auto *table = window.findChild<QTableView *>("tv");
         QVERIFY(!table->horizontalHeader()->sectionsClickable());

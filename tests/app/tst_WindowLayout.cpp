@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QLayout>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QScreen>
@@ -32,6 +33,7 @@ private slots:
     void everyColumnShowsAtTheDefaultSize();
     void rowNumbersKeepFitting();
     void printPreviewShowsAWholePage();
+    void windowFitsTheScreen();
 };
 
 void tst_WindowLayout::init()
@@ -149,7 +151,12 @@ void tst_WindowLayout::everyColumnShowsAtTheDefaultSize()
         model->append(reading(QString::number(row)));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.size(), QSize(1000, 600));
+    // The default size, unless the screen is too small for it (offscreen: 800 x 600).
+    const QRect available = window.screen()->availableGeometry();
+    if (available.width() >= 1100 && available.height() >= 700)
+        QCOMPARE(window.size(), QSize(1000, 600));
+    else
+        QVERIFY(available.contains(window.frameGeometry()));
     QTRY_VERIFY(table->verticalScrollBar()->isVisible());
     QVERIFY(!table->horizontalScrollBar()->isVisible());
     QVERIFY2(table->viewport()->width() >= table->horizontalHeader()->length(),
@@ -217,6 +224,28 @@ void tst_WindowLayout::printPreviewShowsAWholePage()
     QVERIFY(pageActionChecked);
     // A whole page at a readable size, not a sliver.
     QVERIFY2(zoom >= 0.3, qPrintable(QString::number(zoom)));
+}
+
+void tst_WindowLayout::windowFitsTheScreen()
+{
+    // The first window, and one restored from a layout stored on a larger screen.
+    for (int run = 0; run < 2; ++run) {
+        Widget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // On the screen, and no larger than it unless the toolbars and docks insist (the
+        // offscreen screen is 800 x 600).
+        const QRect available = window.screen()->availableGeometry();
+        const QRect frame = window.frameGeometry();
+        QVERIFY(available.contains(frame.topLeft()));
+        QVERIFY(frame.width() <= qMax(available.width(), window.minimumSizeHint().width() + 8));
+        QVERIFY(frame.height() <= qMax(available.height(), window.minimumSizeHint().height() + 8));
+        if (window.minimumSizeHint().width() + 8 < available.width() &&
+            window.minimumSizeHint().height() + 8 < available.height())
+            QVERIFY(available.contains(frame));
+        window.setGeometry(QRect(available.topLeft() + QPoint(200, 150), available.size() * 2));
+        window.close();
+    }
 }
 
 QTEST_MAIN(tst_WindowLayout)

@@ -193,13 +193,13 @@ void tst_LoggerParts::statistics()
 
     QCOMPARE(stats.series().size(), 2);
     const ReadingStats::Series &volts = stats.series().first();
-    QCOMPARE(volts.count, qint64(4));
-    QCOMPARE(volts.mean, 1e9 + 10);
-    QCOMPARE(volts.standardDeviation(), std::sqrt(30.0));
-    QCOMPARE(volts.minimum, 1e9 + 4);
-    QCOMPARE(volts.maximum, 1e9 + 16);
+    QCOMPARE(volts.values.count(), qint64(4));
+    QCOMPARE(volts.values.mean(), 1e9 + 10);
+    QCOMPARE(volts.values.standardDeviation(), std::sqrt(30.0));
+    QCOMPARE(volts.values.minimum(), 1e9 + 4);
+    QCOMPARE(volts.values.maximum(), 1e9 + 16);
     QCOMPARE(volts.lastMs, qint64(3000));
-    QCOMPARE(stats.series().last().standardDeviation(), 0.0);
+    QCOMPARE(stats.series().last().values.standardDeviation(), 0.0);
     QCOMPARE(stats.table().count('\n'), 3);
 }
 

@@ -394,6 +394,14 @@ void tst_LoggerRun::badInput_data()
     QTest::newRow("hysteresis of another unit")
         << one << QStringList{"--alarm", "above 5V", "--alarm-hysteresis", "1mA"}
         << "hysteresis '1mA' belongs to no alarm";
+    QTest::newRow("two hystereses of one unit")
+        << one << QStringList{"--alarm", "above 5V",           "--alarm-hysteresis",
+                              "0.1V",    "--alarm-hysteresis", "200mV"}
+        << "hysteresis '200mV': a hysteresis for V was given already";
+    QTest::newRow("two hystereses without a unit")
+        << one << QStringList{"--alarm", "above 5V",           "--alarm-hysteresis",
+                              "0.1",     "--alarm-hysteresis", "0.2"}
+        << "hysteresis '0.2': a hysteresis without a unit was given already";
     QTest::newRow("rotation") << one << QStringList{"-o", "out.csv", "--rotate", "hourly"}
                               << "bad rotation 'hourly'";
     QTest::newRow("rotation of standard output")

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Running statistics per function and base unit, in constant memory (Welford's method).
+// Running statistics per function and base unit, in constant memory.
 #pragma once
+
+#include "RunningStats.h"
 
 #include <QString>
 #include <QVector>
@@ -14,18 +16,11 @@ public:
     {
         QString function;
         QString unit; // the base unit, which every figure is in
-        qint64 count = 0;
-        double minimum = 0.0;
-        double maximum = 0.0;
-        double mean = 0.0;
-        double sumOfSquares = 0.0; // of the deviations from the running mean
+        RunningStats values;
         qint64 firstMs = 0;
         int firstOffset = 0;
         qint64 lastMs = 0;
         int lastOffset = 0;
-
-        // The sample standard deviation; 0 for fewer than two readings.
-        double standardDeviation() const;
     };
 
     // Readings without a finite value (overload) are left out.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Running statistics per function and base unit, in constant memory (Welford's method).
+// Running statistics per function and base unit, in constant memory.
 #include "ReadingStats.h"
 
 #include "Reading.h"
@@ -8,11 +8,6 @@
 
 #include <QStringList>
 #include <cmath>
-
-double ReadingStats::Series::standardDeviation() const
-{
-    return count > 1 ? std::sqrt(sumOfSquares / double(count - 1)) : 0.0;
-}
 
 void ReadingStats::add(const Reading &reading)
 {
@@ -31,7 +26,6 @@ void ReadingStats::add(const Reading &reading)
             Series series;
             series.function = reading.function;
             series.unit = reading.baseUnit;
-            series.minimum = series.maximum = reading.value;
             series.firstMs = reading.msecsSinceEpoch;
             series.firstOffset = reading.utcOffsetSeconds;
             m_series.append(series);
@@ -39,12 +33,7 @@ void ReadingStats::add(const Reading &reading)
         }
     }
     Series &series = m_series[m_last];
-    ++series.count;
-    const double delta = reading.value - series.mean;
-    series.mean += delta / double(series.count);
-    series.sumOfSquares += delta * (reading.value - series.mean);
-    series.minimum = qMin(series.minimum, reading.value);
-    series.maximum = qMax(series.maximum, reading.value);
+    series.values.add(reading.value);
     series.lastMs = reading.msecsSinceEpoch;
     series.lastOffset = reading.utcOffsetSeconds;
 }
@@ -63,10 +52,11 @@ QString ReadingStats::table() const
                  QStringLiteral("minimum"), QStringLiteral("maximum"), QStringLiteral("mean"),
                  QStringLiteral("std.dev."), QStringLiteral("first"), QStringLiteral("last")});
     for (const Series &series : m_series) {
+        const RunningStats &values = series.values;
         rows.append(
-            {series.function, series.unit, QString::number(series.count),
-             number(series.minimum, series.unit), number(series.maximum, series.unit),
-             number(series.mean, series.unit), number(series.standardDeviation(), series.unit),
+            {series.function, series.unit, QString::number(values.count()),
+             number(values.minimum(), series.unit), number(values.maximum(), series.unit),
+             number(values.mean(), series.unit), number(values.standardDeviation(), series.unit),
              time(series.firstMs, series.firstOffset), time(series.lastMs, series.lastOffset)});
     }
     QVector<int> widths(rows.first().size(), 0);

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Draws the chart's axes, grid, labels, titles and limit lines onto its axes layer.
+#pragma once
+
+class DMMChart;
+class QPainter;
+
+class ChartAxesPainter
+{
+public:
+    // Reads the scales and divisions of the chart's last layout.
+    explicit ChartAxesPainter(const DMMChart &chart);
+
+    void draw(QPainter &painter) const;
+
+private:
+    void drawAxes(QPainter &painter) const;
+    void drawFittedGrid(QPainter &painter) const;
+    void drawLimitLines(QPainter &painter) const;
+
+    const DMMChart &m_chart;
+};
