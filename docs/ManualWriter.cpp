@@ -20,7 +20,8 @@ namespace {
 // length, so the cross-reference table's offsets stay right.
 QByteArray reproducible(const QByteArray &pdf, const QByteArray &html)
 {
-    QString text = QString::fromLatin1(pdf);
+    // Every byte one character, NUL bytes of UTF-16 strings too.
+    QString text = QString::fromLatin1(pdf.constData(), pdf.size());
     bool epochSet = false;
     const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&epochSet);
     if (epochSet) {
@@ -42,6 +43,10 @@ QByteArray reproducible(const QByteArray &pdf, const QByteArray &html)
 
 int main(int argc, char *argv[])
 {
+    // The font objects follow the order of a hash: a fixed seed keeps it from build to build.
+    // UTC keeps the time stamps' length, which the replacements rely on.
+    qSetGlobalQHashSeed(0);
+    qputenv("TZ", "UTC");
     QGuiApplication application(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: ManualWriter <manual.html> <output.pdf>\n");
