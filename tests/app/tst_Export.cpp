@@ -235,10 +235,11 @@ void tst_Export::openingTheFile()
     });
     window.findChild<QAction *>("actionExport")->trigger();
     QVERIFY(question.startsWith("The datas is exported successfully."));
+    // A process started on a busy machine: bounded only so that the test ends.
     if (openerExit != FakeOpener::NoOpener)
-        QTRY_COMPARE(opener.opened(), QStringList{fileName});
+        QTRY_COMPARE_WITH_TIMEOUT(opener.opened(), QStringList{fileName}, 60000);
     // The opener has ended once the window lets go of it.
-    QTRY_VERIFY(window.findChildren<QProcess *>().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(window.findChildren<QProcess *>().isEmpty(), 60000);
     QTRY_COMPARE(shown, message);
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(QFile::exists(fileName));
@@ -279,7 +280,7 @@ void tst_Export::openingTheManual()
         answerNextMessageBox(&shown);
     window.findChild<QAction *>("actionManual")->trigger();
     QVERIFY(QDir::setCurrent(previous));
-    QTRY_VERIFY(window.findChildren<QProcess *>().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(window.findChildren<QProcess *>().isEmpty(), 60000);
     QTRY_COMPARE(shown, message);
     QCOMPARE(opener.opened(),
              present && openerExit != FakeOpener::NoOpener ? QStringList{manual} : QStringList());
