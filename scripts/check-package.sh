@@ -79,15 +79,21 @@ echo "== lintian (source and binary packages)"
 lintian -I --fail-on error,warning "$work"/one/dv215340_*.changes
 
 echo "== Hardening"
+# Every program and the plug-in: BIND_NOW, RELRO, position independence and fortified calls.
+# A part that calls no function with a fortified variant has none; lintian above fails on one
+# that calls the plain variants only (hardening-no-fortify-functions).
 dpkg-deb -x "$deb" "$work/unpacked"
-for program in DV215340 dv215340-log dv215340-log-main Lib/libdv215340meter.so; do
-    file="$work/unpacked/usr/lib/dv215340/$program"
-    [ -f "$file" ] || fail "$program: not in the package"
-    readelf -d "$file" | grep -q 'BIND_NOW' || fail "$program: no BIND_NOW"
-    readelf -l "$file" | grep -q 'GNU_RELRO' || fail "$program: no RELRO"
+for part in DV215340 dv215340-log dv215340-log-main Lib/libdv215340meter.so; do
+    file="$work/unpacked/usr/lib/dv215340/$part"
+    [ -f "$file" ] || fail "$part: not in the package"
+    readelf -d "$file" | grep -q 'BIND_NOW' || fail "$part: no BIND_NOW"
+    readelf -l "$file" | grep -q 'GNU_RELRO' || fail "$part: no RELRO"
+    readelf -h "$file" | grep -q 'Type:[[:space:]]*DYN' || fail "$part: not position independent"
     chk=$(readelf --dyn-syms -W "$file" | grep -c '_chk@' || true)
-    [ "$chk" -gt 0 ] || fail "$program: no fortified (_chk) functions"
-    echo "$program: BIND_NOW, RELRO, $chk fortified functions"
+    case $part in
+    DV215340 | dv215340-log) [ "$chk" -gt 0 ] || fail "$part: no fortified (_chk) functions" ;;
+    esac
+    echo "$part: BIND_NOW, RELRO, PIE, $chk fortified functions"
 done
 
 echo "== Throw-away Debian 12 system"
