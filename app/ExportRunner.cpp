@@ -47,6 +47,7 @@ ExportRunner::ExportRunner(QWidget *window) : window(window) {}
 WorkbookExport::Result ExportRunner::run(const QAbstractItemModel &model, const QStringList &titles,
                                          const QString &fileName)
 {
+    m_closeRequested = false;
     // Input is held off from the start: the dialog, which would do it, shows only later.
     qApp->installEventFilter(this);
     QProgressDialog progress(tr("Exporting the data..."), QString(), 0, model.rowCount(), window);
@@ -91,6 +92,10 @@ bool ExportRunner::eventFilter(QObject *watched, QEvent *event)
         return true;
     // Neither the window nor the dialog closes under a running export.
     if (event->type() == QEvent::Close && (watched == window || watched == progressDialog)) {
+        // A close of every window (the session ending, Ctrl+C) reaches the dialog first; the
+        // dialog's own close button alone does not close the program.
+        if (watched == window || !event->spontaneous())
+            m_closeRequested = true;
         event->ignore();
         return true;
     }

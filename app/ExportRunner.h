@@ -29,10 +29,14 @@ public:
     WorkbookExport::Result run(const QAbstractItemModel &model, const QStringList &titles,
                                const QString &fileName);
 
+    // Whether the window was asked to close during the last run: the close waited for the file.
+    bool closeRequested() const { return m_closeRequested; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *window;
     QWidget *progressDialog = nullptr;
+    bool m_closeRequested = false;
 };

@@ -4,10 +4,12 @@
 #include "ui_Widget.h"
 
 #include "ApplicationFile.h"
+#include "ChartImageExport.h"
 #include "ChartPoint.h"
 #include "CsvExport.h"
 #include "DMMChart.h"
 #include "DataModel.h"
+#include "DesktopOpener.h"
 #include "DlgChooseDevice.h"
 #include "DmmData.h"
 #include "ExportRunner.h"
@@ -40,7 +42,6 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -50,7 +51,6 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
-#include <QUrl>
 #include <QXmlStreamWriter>
 #include <utility>
 
@@ -400,15 +400,7 @@ void Widget::on_actionManual_triggered()
         QMessageBox::information(this, QString(), tr("The manual file is not found."),
                                  QMessageBox::Ok);
     else
-        openWithDesktop(manual);
-}
-
-void Widget::openWithDesktop(const QString &fileName)
-{
-    // Without an application for the file the desktop only tells the terminal.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)))
-        QMessageBox::information(
-            this, QString(), tr("No application is installed to open this file."), QMessageBox::Ok);
+        DesktopOpener::open(this, manual);
 }
 
 void Widget::on_actionExport_triggered()
@@ -419,7 +411,15 @@ void Widget::on_actionExport_triggered()
         {QStringLiteral("xls"), QStringLiteral("csv")});
     if (fileName.isEmpty())
         return;
-    if (!exportToExcel(fileName)) {
+    const bool saved = exportToExcel(fileName);
+    // A close asked for meanwhile (the session ending, Ctrl+C) goes ahead now, unasked.
+    if (closeAfterExport) {
+        if (!saved)
+            qWarning("The export to %s failed.", qPrintable(QDir::toNativeSeparators(fileName)));
+        close();
+        return;
+    }
+    if (!saved) {
         QMessageBox::information(this, QString(), tr("The datas is exported failed."),
                                  QMessageBox::Ok);
         return;
@@ -428,11 +428,12 @@ void Widget::on_actionExport_triggered()
             this, QString(),
             tr("The datas is exported successfully.\r\nDo you want to open this file?"),
             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-        openWithDesktop(fileName);
+        DesktopOpener::open(this, fileName);
 }
 
 bool Widget::exportToExcel(const QString &fileName)
 {
+    closeAfterExport = false;
     if (fileName.isEmpty())
         return false;
     if (CsvExport::isCsv(fileName))
@@ -440,8 +441,10 @@ bool Widget::exportToExcel(const QString &fileName)
     QStringList titles;
     for (const TableColumn *column : qAsConst(columns))
         titles << column->title;
-    const WorkbookExport::Result result = ExportRunner(this).run(*dataModel, titles, fileName);
-    if (result == WorkbookExport::Result::NoApplication)
+    ExportRunner runner(this);
+    const WorkbookExport::Result result = runner.run(*dataModel, titles, fileName);
+    closeAfterExport = runner.closeRequested();
+    if (result == WorkbookExport::Result::NoApplication && !closeAfterExport)
         QMessageBox::information(
             this, QString(),
             tr("The datas is exported failed, your computer may not have installed excel."),
@@ -519,19 +522,10 @@ void Widget::on_actionSaveImage_triggered()
         QStringLiteral("jpg"), imageSuffixes);
     if (fileName.isEmpty())
         return;
-    if (!ui->chart2->isVisible()) {
-        ui->chart->saveImage(fileName);
-        return;
-    }
-    // Dual display: one file per chart, named after the chosen one.
-    const QFileInfo info(fileName);
-    const QString pattern = QStringLiteral("%1/%2.%3");
-    const QString name1 =
-        pattern.arg(info.absolutePath(), info.baseName() + QStringLiteral("_1"), info.suffix());
-    const QString name2 =
-        pattern.arg(info.absolutePath(), info.baseName() + QStringLiteral("_2"), info.suffix());
-    ui->chart->saveImage(name1);
-    ui->chart2->saveImage(name2);
+    QList<const DMMChart *> charts = {ui->chart};
+    if (ui->chart2->isVisible())
+        charts << ui->chart2;
+    ChartImageExport::save(this, charts, fileName);
 }
 
 void Widget::slotMessage(QString msg)

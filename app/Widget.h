@@ -73,8 +73,6 @@ private:
     void scrollTableToNewest();
     // Writes the recorded table to a workbook file; true when the save succeeded.
     bool exportToExcel(const QString &fileName);
-    // Opens the file in the application the desktop has for it, or says there is none.
-    void openWithDesktop(const QString &fileName);
 
     Ui::Widget *ui;
     bool fixedLanguage;
@@ -100,6 +98,8 @@ private:
     RecordingImporter *importer = nullptr;
     StatusNotes *statusNotes = nullptr;
     InstrumentTools *instrument = nullptr;
+    // The window was asked to close while the last export ran.
+    bool closeAfterExport = false;
     // A file named on the command line, opened once the window is shown.
     QString pendingRecording;
 };

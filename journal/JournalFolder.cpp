@@ -8,7 +8,11 @@
 
 namespace {
 
-const QString suffix = QStringLiteral(".sqlite");
+// The desktop knows journals by this ending (the package's MIME type application/x-dv215340-
+// journal); they stay SQLite files that any SQLite tool opens.
+const QString suffix = QStringLiteral(".dv215340.sqlite");
+// Journals of earlier versions end in ".sqlite" alone; they are kept and pruned alike.
+const QString listedSuffix = QStringLiteral(".sqlite");
 
 // A journal with the files SQLite keeps beside it while it is open or after a crash.
 QStringList filesOf(const QString &journal)
@@ -43,7 +47,7 @@ QStringList journals(const QString &folder)
     QStringList names;
     const QDir dir(folder);
     for (const QString &name :
-         dir.entryList({QStringLiteral("*") + suffix}, QDir::Files, QDir::Name))
+         dir.entryList({QStringLiteral("*") + listedSuffix}, QDir::Files, QDir::Name))
         names << dir.filePath(name);
     return names;
 }

@@ -12,7 +12,7 @@ namespace JournalFolder {
 QString path();
 // The newest recordings are kept up to this size in all.
 constexpr qint64 keepBytes = qint64(2) << 30;
-// A new journal's name in folder, from its start: "2026-12-18_03-51-05.123.sqlite".
+// A new journal's name in folder, from its start: "2026-12-18_03-51-05.123.dv215340.sqlite".
 QString newFileName(const QString &folder, const QDateTime &start);
 // The journals in folder, oldest first.
 QStringList journals(const QString &folder);

@@ -3,7 +3,8 @@
 # Installs the Debian packages needed to build, run and test the application; skips what is present.
 # The build's own list is the source package's Build-Depends (debian/control), so the package
 # and a developer's machine never disagree; below it, the tools of the checks that run outside
-# the package build (fuzzers, benchmarks, the package check, screenshots).
+# the package build (fuzzers, benchmarks with their peer baselines, the package check,
+# screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +19,7 @@ mapfile -t packages < <(build_depends)
 packages+=(
     build-essential devscripts fakeroot lintian
     clang libclang-rt-14-dev
-    python3-xlwt
+    python3-xlwt libqt5charts5-dev
     xvfb xauth imagemagick twm
     python3-pyatspi at-spi2-core dbus-daemon x11-utils xdotool file
     mmdebstrap uidmap

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up the machine, builds the project and runs the whole test suite three ways:
-# a plain build (and its Debian package, tried in a throw-away system), a build under
+# a plain build (and its Debian package, built without its tests, which the plain build just
+# ran, and tried in a throw-away system), a build under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,8 +17,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs"
 
-echo "== Debian package: built once, lintian, tried in a throw-away Debian 12 system"
-./scripts/check-package.sh
+echo "== Debian package: built twice alike, lintian, tried in a throw-away Debian 12 system"
+# The suite has just run: the package builds skip their own run of it.
+DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" ./scripts/check-package.sh
 
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDMM_SANITIZE=ON -DDMM_BENCHMARKS=OFF

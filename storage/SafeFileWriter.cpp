@@ -6,7 +6,6 @@
 #include "TemporaryGuard.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -112,12 +111,41 @@ bool underFreshName(int folder, const QByteArray &prefix, TemporaryGuard &guard,
     return false;
 }
 
-// The file that fileName names: a symbolic link's final target, so that the link stays.
-// Empty for a link that leads nowhere.
-QString targetOf(const QString &fileName)
+// Whether the kernel would follow the link at path (fs.protected_symlinks): not one that another
+// user planted in a shared sticky folder such as /tmp, which could send a save anywhere.
+bool mayFollow(const QByteArray &path, const struct stat &link)
 {
-    const QFileInfo info(fileName);
-    return info.isSymLink() ? info.canonicalFilePath() : fileName;
+    const int slash = path.lastIndexOf('/');
+    const QByteArray folder = slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash);
+    struct stat shared;
+    if (stat(folder.constData(), &shared) != 0)
+        return false;
+    const bool sticky = (shared.st_mode & S_ISVTX) && (shared.st_mode & S_IWOTH);
+    return !sticky || link.st_uid == geteuid() || link.st_uid == shared.st_uid;
+}
+
+// The file that fileName names: a symbolic link's final target, so that the link stays. A link
+// that leads to a name not taken yet makes the file there, as a program that opens the name
+// would. Empty for a loop of links or one that may not be followed.
+QByteArray targetOf(const QString &fileName)
+{
+    QByteArray path = QFile::encodeName(fileName);
+    // The kernel's own limit on links in one lookup.
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat status;
+        if (lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        if (!mayFollow(path, status))
+            return QByteArray();
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = readlink(path.constData(), target.data(), size_t(target.size()));
+        if (length <= 0 || length >= target.size())
+            return QByteArray();
+        target.truncate(int(length));
+        const int slash = path.lastIndexOf('/');
+        path = target.startsWith('/') || slash < 0 ? target : path.left(slash + 1) + target;
+    }
+    return QByteArray();
 }
 
 bool syncFolder(int folder)
@@ -142,7 +170,7 @@ QByteArray SafeFileWriter::temporaryPrefix(const QByteArray &targetName)
 
 bool SafeFileWriter::write(const QString &fileName, const std::function<bool(QIODevice &)> &produce)
 {
-    const QByteArray path = QFile::encodeName(targetOf(fileName));
+    const QByteArray path = targetOf(fileName);
     const int slash = path.lastIndexOf('/');
     const QByteArray base = path.mid(slash + 1);
     if (base.isEmpty())

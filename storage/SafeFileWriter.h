@@ -13,8 +13,10 @@ public:
     // Calls produce with the open temporary; false from produce, a failed write or a failed
     // flush discards it and leaves any old file untouched. True once the new file replaced it
     // and the folder was synced, so that it survives a power cut.
-    // A symbolic link is kept and its target replaced. Anything else that is not a regular file
-    // (a folder, a FIFO, a device) is never replaced: the write fails.
+    // A symbolic link is kept and its target replaced; one that leads to a name not taken yet
+    // gets its file made there (not through a link that another user left in a shared sticky
+    // folder, which the kernel would not follow either). Anything else that is not a regular
+    // file (a folder, a FIFO, a device) is never replaced: the write fails.
     // The replaced file's mode is kept, and its owner and group where this process may set them.
     static bool write(const QString &fileName, const std::function<bool(QIODevice &)> &produce);
 

@@ -3,6 +3,22 @@
 <!-- SPDX-License-Identifier: GPL-3.0-or-later -->
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>ChartImageExport</name>
+    <message>
+        <source>The chart image could not be saved:
+%1</source>
+        <translation>无法保存图表图像：
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopOpener</name>
+    <message>
+        <source>No application is installed to open this file.</source>
+        <translation>没有安装可以打开该文件的应用程序。</translation>
+    </message>
+</context>
+<context>
     <name>DlgChooseDevice</name>
     <message>
         <source>Device List</source>
@@ -326,10 +342,6 @@ Do you want to open this file?</source>
         <source>Manual</source>
         <comment>the user manual</comment>
         <translation>手册</translation>
-    </message>
-    <message>
-        <source>No application is installed to open this file.</source>
-        <translation>没有安装可以打开该文件的应用程序。</translation>
     </message>
     <message>
         <source>The manual file is not found.</source>

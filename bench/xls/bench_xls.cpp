@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -143,20 +144,37 @@ int exportFromWindow(const QString &fileName)
             longest = qMax(longest, now - lastTurn);
         lastTurn = now;
     });
+    // Every box is answered from outside the timer's slot: a box opened inside it (the save
+    // dialog's "replace?" when the file exists) would wait there for a person, since a timer
+    // does not fire again while its slot runs.
     QString question;
+    bool nameGiven = false;
+    QPointer<QMessageBox> answered;
     QTimer answers;
     QObject::connect(&answers, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            if (nameGiven)
+                return;
+            nameGiven = true;
             dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(fileName);
             clock.start();
             turns.start(1);
-            static_cast<QDialog *>(dialog)->accept();
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            turns.stop();
-            question = box->text();
-            box->button(QMessageBox::No) ? box->button(QMessageBox::No)->click()
-                                         : box->button(QMessageBox::Ok)->click();
+            if (box == answered)
+                return;
+            answered = box;
+            // Replacing the million-row file of the step before is the user's wish here.
+            const bool replace = box->text().contains(QLatin1String("already exists"));
+            if (!replace) {
+                turns.stop();
+                question = box->text();
+            }
+            QAbstractButton *button = box->button(replace ? QMessageBox::Yes : QMessageBox::No);
+            if (!button)
+                button = box->button(QMessageBox::Ok);
+            QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
         }
     });
     answers.start(5);

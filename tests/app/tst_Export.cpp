@@ -5,34 +5,58 @@
 #include "DmmData.h"
 #include "FakeMeterControl.h"
 #include "IMyDmm.h"
+#include "SignalPipe.h"
 #include "TestSupport.h"
 #include "Widget.h"
 #include "XlsReader.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
 
-// Stands in for the desktop's application for local files.
-class FileOpener : public QObject
+#include <csignal>
+
+// Stands in for xdg-open, alone on PATH: records the names it is given and ends with exitCode
+// (3: no application for the file); with NoOpener, PATH holds no opener at all.
+class FakeOpener
 {
-    Q_OBJECT
-
 public:
-    FileOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~FileOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
+    static constexpr int NoOpener = -1;
 
-public slots:
-    void open(const QUrl &url) { opened << url; }
+    explicit FakeOpener(int exitCode) : oldPath(qgetenv("PATH"))
+    {
+        if (exitCode != NoOpener) {
+            QFile script(dir.filePath("xdg-open"));
+            // Only the shell's built-ins: PATH has nothing else.
+            const QByteArray text = "#!/bin/sh\nprintf '%s\\n' \"$1\" >>\"${0%/*}/opened\"\nexit " +
+                                    QByteArray::number(exitCode) + "\n";
+            if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size() ||
+                !script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner))
+                qFatal("cannot write %s", qPrintable(script.fileName()));
+        }
+        qputenv("PATH", QFile::encodeName(dir.path()));
+    }
+    ~FakeOpener() { qputenv("PATH", oldPath); }
+
+    QStringList opened() const
+    {
+        QFile file(dir.filePath("opened"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir dir;
+    QByteArray oldPath;
 };
 
 class tst_Export : public QObject
@@ -52,6 +76,7 @@ private slots:
     void openingTheManual_data();
     void openingTheManual();
     void longExportKeepsTheWindowAlive();
+    void signalDuringExportClosesAfterIt();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -178,57 +203,66 @@ void tst_Export::typedNameGetsTheSuffix()
 
 void tst_Export::openingTheFile_data()
 {
-    QTest::addColumn<bool>("application");
+    QTest::addColumn<int>("openerExit");
+    QTest::addColumn<QString>("message");
 
-    QTest::newRow("an application for the file") << true;
-    // The offscreen platform has none for any file.
-    QTest::newRow("no application") << false;
+    QTest::newRow("an application for the file") << 0 << QString();
+    QTest::newRow("no application for the file")
+        << 3 << "No application is installed to open this file.";
+    QTest::newRow("the application failed")
+        << 4 << "No application is installed to open this file.";
+    QTest::newRow("no opener") << int(FakeOpener::NoOpener)
+                               << "No application is installed to open this file.";
 }
 
 void tst_Export::openingTheFile()
 {
-    QFETCH(bool, application);
-    QScopedPointer<FileOpener> opener(application ? new FileOpener : nullptr);
+    QFETCH(int, openerExit);
+    QFETCH(QString, message);
+    FakeOpener opener(openerExit);
     Widget window;
     emitReading("1.0");
     QTemporaryDir dir;
     const QString fileName = dir.filePath("run.xls");
     answerNextFileDialog(fileName);
     QString question;
-    QString message;
+    QString shown;
     onNextModal("QMessageBox", [&](QWidget *modal) {
         question = static_cast<QMessageBox *>(modal)->text();
-        if (!application)
-            answerNextMessageBox(&message);
+        if (!message.isEmpty())
+            answerNextMessageBox(&shown);
         static_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click();
     });
     window.findChild<QAction *>("actionExport")->trigger();
     QVERIFY(question.startsWith("The datas is exported successfully."));
-    if (application) {
-        QCOMPARE(opener->opened, QList<QUrl>{QUrl::fromLocalFile(fileName)});
-        QVERIFY(!QApplication::activeModalWidget());
-    } else {
-        QTRY_COMPARE(message, QStringLiteral("No application is installed to open this file."));
-    }
+    // A process started on a busy machine: bounded only so that the test ends.
+    if (openerExit != FakeOpener::NoOpener)
+        QTRY_COMPARE_WITH_TIMEOUT(opener.opened(), QStringList{fileName}, 60000);
+    // The opener has ended once the window lets go of it.
+    QTRY_VERIFY_WITH_TIMEOUT(window.findChildren<QProcess *>().isEmpty(), 60000);
+    QTRY_COMPARE(shown, message);
+    QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(QFile::exists(fileName));
 }
 
 void tst_Export::openingTheManual_data()
 {
     QTest::addColumn<bool>("present");
-    QTest::addColumn<bool>("application");
+    QTest::addColumn<int>("openerExit");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("opened") << true << true << QString();
+    QTest::newRow("opened") << true << 0 << QString();
     QTest::newRow("no application")
-        << true << false << "No application is installed to open this file.";
-    QTest::newRow("missing") << false << true << "The manual file is not found.";
+        << true << 3 << "No application is installed to open this file.";
+    QTest::newRow("no opener") << true << int(FakeOpener::NoOpener)
+                               << "No application is installed to open this file.";
+    QTest::newRow("missing") << false << 0 << "The manual file is not found.";
 }
 
 void tst_Export::openingTheManual()
 {
     QFETCH(bool, present);
-    QFETCH(bool, application);
+    QFETCH(int, openerExit);
     QFETCH(QString, message);
     // The manual is looked for in the working folder first, then beside the program.
     QTemporaryDir dir;
@@ -239,18 +273,17 @@ void tst_Export::openingTheManual()
         QFile file(manual);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n") == 9);
     }
-    QScopedPointer<FileOpener> opener(application ? new FileOpener : nullptr);
+    FakeOpener opener(openerExit);
     Widget window;
     QString shown;
     if (!message.isEmpty())
         answerNextMessageBox(&shown);
     window.findChild<QAction *>("actionManual")->trigger();
     QVERIFY(QDir::setCurrent(previous));
-    QCOMPARE(shown, message);
-    if (present && application)
-        QCOMPARE(opener->opened, QList<QUrl>{QUrl::fromLocalFile(manual)});
-    else if (opener)
-        QVERIFY(opener->opened.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(window.findChildren<QProcess *>().isEmpty(), 60000);
+    QTRY_COMPARE(shown, message);
+    QCOMPARE(opener.opened(),
+             present && openerExit != FakeOpener::NoOpener ? QStringList{manual} : QStringList());
 }
 
 void tst_Export::longExportKeepsTheWindowAlive()
@@ -273,10 +306,9 @@ void tst_Export::longExportKeepsTheWindowAlive()
     const QString fileName = dir.filePath("long.xls");
     answerNextFileDialog(fileName);
     // While the export runs: the progress dialog shows, readings go on arriving, and a click
-    // on Delete, a key press and closing the window do nothing.
+    // on Delete and a key press do nothing.
     bool progressShown = false;
     bool windowPainted = false;
-    bool closeRefused = false;
     int readingsDuringExport = 0;
     QTimer during;
     QObject::connect(&during, &QTimer::timeout, [&] {
@@ -293,7 +325,6 @@ void tst_Export::longExportKeepsTheWindowAlive()
                     ->widgetForAction(window.findChild<QAction *>("actionDelete"));
             QTest::mouseClick(deleteButton, Qt::LeftButton);
             QTest::keyClick(&window, Qt::Key_Escape);
-            closeRefused = !window.close();
             table->viewport()->update();
         }
     });
@@ -313,7 +344,6 @@ void tst_Export::longExportKeepsTheWindowAlive()
 
     QVERIFY(progressShown);
     QVERIFY(windowPainted);
-    QVERIFY(closeRefused);
     QVERIFY(window.isVisible());
     // The export's question came first, not Delete's.
     QVERIFY2(question.startsWith("The datas is exported successfully."), qPrintable(question));
@@ -323,6 +353,55 @@ void tst_Export::longExportKeepsTheWindowAlive()
     const QJsonObject report = XlsReader::read(fileName, QStringLiteral("1"));
     QCOMPARE(report.value("sheets").toInt(), (Rows + 65534) / 65535);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+// The session ending (SIGTERM, as main() handles it) while an export runs: the file is
+// finished, then the window closes at once, without its question, and saves its settings.
+void tst_Export::signalDuringExportClosesAfterIt()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int Rows = 20000;
+#else
+    constexpr int Rows = 60000;
+#endif
+    const QString settings = QCoreApplication::applicationDirPath() + "/options.xml";
+    QFile::remove(settings);
+    SignalPipe signalPipe({SIGTERM});
+    connect(&signalPipe, &SignalPipe::received, qApp, &QApplication::closeAllWindows);
+    Widget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *model = qobject_cast<DataModel *>(window.findChild<QTableView *>("tv")->model());
+    emitReading("0");
+    for (int row = 1; row < Rows; ++row)
+        model->append(reading(QString::number(row)));
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("run.xls");
+    answerNextFileDialog(fileName);
+
+    bool signalled = false;
+    QStringList boxes;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // The runner's dialog exists from the export's first moment.
+        if (!signalled && window.findChild<QProgressDialog *>()) {
+            signalled = true;
+            QCOMPARE(::raise(SIGTERM), 0);
+        }
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->done(QMessageBox::No);
+        }
+    });
+    watch.start(0);
+    window.findChild<QAction *>("actionExport")->trigger();
+    watch.stop();
+
+    QVERIFY(signalled);
+    QCOMPARE(boxes, QStringList());
+    QVERIFY(!window.isVisible());
+    QCOMPARE(XlsReader::read(fileName).value("rows").toInt(), Rows + 1);
+    QVERIFY2(contents(settings).contains("<Geometry>"), contents(settings).constData());
 }
 
 bool tst_Export::eventFilter(QObject *watched, QEvent *event)

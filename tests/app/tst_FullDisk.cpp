@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving onto a really full file system, or onto something that is no file: the workbook export
 // and the chart image through the window leave the old file as it was and nothing partial beside
-// it. And what a replaced workbook keeps.
+// it, and say that they failed. And what a replaced workbook keeps.
 #include "DMMChart.h"
 #include "FakeMeterControl.h"
 #include "FullFileSystem.h"
@@ -56,7 +56,8 @@ private slots:
     void init();
     void keepsTheOldFile_data();
     void keepsTheOldFile();
-    void exportOntoAFifoFails();
+    void ontoNoFileFails_data();
+    void ontoNoFileFails();
     void replacedWorkbookKeepsOwnerGroupAndMode();
 };
 
@@ -77,10 +78,12 @@ void tst_FullDisk::keepsTheOldFile_data()
     const QString failed = QStringLiteral("The datas is exported failed.");
     QTest::newRow("workbook") << QByteArray("actionExport") << "run.xls" << false
                               << QStringList{"run.xls"} << failed;
+    // Followed by the names of the files not written, one a line.
+    const QString imageFailed = QStringLiteral("The chart image could not be saved:");
     QTest::newRow("chart image") << QByteArray("actionSaveImage") << "chart.jpg" << false
-                                 << QStringList{"chart.jpg"} << QString();
+                                 << QStringList{"chart.jpg"} << imageFailed;
     QTest::newRow("both chart images") << QByteArray("actionSaveImage") << "chart.jpg" << true
-                                       << QStringList{"chart_1.jpg", "chart_2.jpg"} << QString();
+                                       << QStringList{"chart_1.jpg", "chart_2.jpg"} << imageFailed;
 }
 
 void tst_FullDisk::keepsTheOldFile()
@@ -121,12 +124,15 @@ void tst_FullDisk::keepsTheOldFile()
     saveAs(window, action.constData(), disk.filePath(name), &messages);
 
     // Replacing the chosen file is asked about (in dual display the chosen name itself is
-    // never written); then the export reports its failure, the image nothing.
+    // never written); then the failure is reported, for images with the files not written.
     QStringList expected;
     if (files.contains(name))
         expected << QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name);
-    if (!failure.isEmpty())
-        expected << failure;
+    if (action == "actionSaveImage") {
+        for (const QString &file : files)
+            failure += '\n' + disk.filePath(file);
+    }
+    expected << failure;
     QCOMPARE(messages, expected);
     for (const QString &file : files)
         QCOMPARE(contents(disk.filePath(file)), before.value(file));
@@ -136,26 +142,61 @@ void tst_FullDisk::keepsTheOldFile()
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), remaining);
 }
 
-// A FIFO is no file to replace: the export fails as on a full disk and the FIFO stays.
-void tst_FullDisk::exportOntoAFifoFails()
+void tst_FullDisk::ontoNoFileFails_data()
 {
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("failure");
+
+    const QString exportFailed = QStringLiteral("The datas is exported failed.");
+    const QString imageFailed = QStringLiteral("The chart image could not be saved:\n");
+    QTest::newRow("workbook onto a FIFO") << QByteArray("actionExport") << "run.xls"
+                                          << "fifo" << exportFailed;
+    QTest::newRow("workbook onto a link to /dev/null") << QByteArray("actionExport") << "run.xls"
+                                                       << "/dev/null" << exportFailed;
+    QTest::newRow("chart image onto a FIFO") << QByteArray("actionSaveImage") << "chart.jpg"
+                                             << "fifo" << imageFailed;
+    QTest::newRow("chart image onto a link to /dev/null")
+        << QByteArray("actionSaveImage") << "chart.jpg"
+        << "/dev/null" << imageFailed;
+}
+
+// A FIFO or a device is no file to replace: the save fails as on a full disk, the user is told,
+// and the FIFO or the link stays as it was.
+void tst_FullDisk::ontoNoFileFails()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(QString, name);
+    QFETCH(QString, target);
+    QFETCH(QString, failure);
     Widget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     record(5);
     QTemporaryDir dir;
-    const QString fileName = dir.filePath("run.xls");
-    QVERIFY(mkfifo(QFile::encodeName(fileName).constData(), 0600) == 0);
+    const QString fileName = dir.filePath(name);
+    const QByteArray path = QFile::encodeName(fileName);
+    if (target == "fifo")
+        QVERIFY(mkfifo(path.constData(), 0600) == 0);
+    else
+        QVERIFY(symlink(QFile::encodeName(target).constData(), path.constData()) == 0);
+    struct stat before = {};
+    QVERIFY(lstat(path.constData(), &before) == 0);
 
     QStringList messages;
-    saveAs(window, "actionExport", fileName, &messages);
-    QCOMPARE(messages, (QStringList{"run.xls already exists.\nDo you want to replace it?",
-                                    "The datas is exported failed."}));
-    QVERIFY(QFileInfo(fileName).exists());
-    struct stat status = {};
-    QVERIFY(lstat(QFile::encodeName(fileName).constData(), &status) == 0);
-    QVERIFY(S_ISFIFO(status.st_mode));
+    saveAs(window, action.constData(), fileName, &messages);
+    if (failure.endsWith('\n'))
+        failure += fileName;
+    QCOMPARE(messages,
+             (QStringList{name + " already exists.\nDo you want to replace it?", failure}));
+    struct stat after = {};
+    QVERIFY(lstat(path.constData(), &after) == 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(QDir(dir.path())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-             QStringList{"run.xls"});
+             QStringList{name});
 }
 
 // A workbook shared with a group stays shared with it when root exports over it.

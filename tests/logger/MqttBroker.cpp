@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStandardPaths>
 #include <QTest>
 #include <arpa/inet.h>
 #include <atomic>
@@ -142,8 +143,31 @@ bool MqttBroker::makePasswordFile()
            runTool("mosquitto_passwd", {"-b", "passwords", watcherUser, watcherPassword});
 }
 
+QString MqttBroker::program()
+{
+    static const QString found = [] {
+        const QString onPath = QStandardPaths::findExecutable(QStringLiteral("mosquitto"));
+        return onPath.isEmpty()
+                   ? QStandardPaths::findExecutable(QStringLiteral("mosquitto"),
+                                                    {"/usr/local/sbin", "/usr/sbin", "/sbin"})
+                   : onPath;
+    }();
+    return found;
+}
+
+QString MqttBroker::unavailable()
+{
+    return program().isEmpty() ? QStringLiteral("no MQTT broker: mosquitto is neither on PATH nor "
+                                                "in /usr/local/sbin, /usr/sbin or /sbin")
+                               : QString();
+}
+
 bool MqttBroker::start()
 {
+    if (program().isEmpty()) {
+        m_error = unavailable();
+        return false;
+    }
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary folder");
         return false;
@@ -183,7 +207,7 @@ bool MqttBroker::start()
             text += QStringLiteral("require_certificate true\n");
         config.write(text.toUtf8());
         config.close();
-        m_process.setProgram(QStringLiteral("mosquitto"));
+        m_process.setProgram(program());
         m_process.setArguments({QStringLiteral("-c"), config.fileName()});
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(file("mosquitto.log"), QIODevice::Append);

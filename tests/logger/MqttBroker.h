@@ -35,6 +35,12 @@ public:
     MqttBroker(const MqttBroker &) = delete;
     MqttBroker &operator=(const MqttBroker &) = delete;
 
+    // The broker's program: found once, on PATH or in the sbin folders, where Debian puts it
+    // and an ordinary user's PATH does not look. Empty when it is not installed.
+    static QString program();
+    // Why no broker can run here (for a test to skip with), or empty when one can.
+    static QString unavailable();
+
     // The first start picks the port; a restart keeps it, and the sessions saved at the stop.
     bool start();
     void stop();

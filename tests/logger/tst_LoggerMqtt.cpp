@@ -155,6 +155,7 @@ class tst_LoggerMqtt : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void everyReadingInOrder();
     void brokerAwayTwoSeconds();
     void lastWillWhenKilled();
@@ -164,6 +165,12 @@ private slots:
     void tls_data();
     void tls();
 };
+
+void tst_LoggerMqtt::initTestCase()
+{
+    if (!MqttBroker::unavailable().isEmpty())
+        QSKIP(qPrintable(MqttBroker::unavailable()));
+}
 
 void tst_LoggerMqtt::everyReadingInOrder()
 {

@@ -262,15 +262,21 @@ void tst_XlsExport::fullSheet()
 
 void tst_XlsExport::furtherSheets()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Several times slower there: two full sheets and 8,930 rows on the third.
+    constexpr int Rows = 140000;
+#else
     // 200,000 readings: three full sheets and 3,395 rows on the fourth.
     constexpr int Rows = 200000;
+#endif
+    constexpr int SheetCount = (Rows + 65534) / 65535;
     constexpr int PerSheet = 65535;
     record(model.data(), Rows);
     const QString fileName = path("long.xls");
     QVERIFY(exportTable(*model, columns, fileName));
 
     const QJsonArray sheets = XlsReader::readAll(fileName);
-    QCOMPARE(sheets.size(), 4);
+    QCOMPARE(sheets.size(), SheetCount);
     const QJsonObject kinds = sheets.at(0).toObject().value("kinds").toObject();
     QCOMPARE(kinds.value("0").toArray(), QJsonArray{"number General"});
     QCOMPARE(kinds.value("1").toArray(), QJsonArray{"date " + DateTimeFormat});
@@ -302,7 +308,7 @@ void tst_XlsExport::furtherSheets()
     QCOMPARE(freexl_open(fileName.toLocal8Bit().constData(), &handle), FREEXL_OK);
     unsigned int sheetCount = 0;
     QCOMPARE(freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount), FREEXL_OK);
-    QCOMPARE(sheetCount, 4u);
+    QCOMPARE(int(sheetCount), SheetCount);
     row = 0;
     for (unsigned short index = 0; index < sheetCount; ++index) {
         QCOMPARE(freexl_select_active_worksheet(handle, index), FREEXL_OK);

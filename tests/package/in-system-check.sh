@@ -51,9 +51,14 @@ apt_get install --no-install-recommends systemd man-db sqlite3 mosquitto mosquit
 snapshot >/tmp/before
 apt_get install --no-install-recommends "$deb"
 find /usr -printf '%p %s %T@ %m %u\n' | sort >/tmp/usr-before
+# As an ordinary user with Debian's default PATH, which has no sbin folder.
 for test in $(sed -n 's/^Tests: //p' $check/control); do
     echo "- $test"
-    AUTOPKGTEST_TMP=$(mktemp -d) sh "$check/$test" || fail "autopkgtest $test"
+    tmp=$(mktemp -d)
+    chown nobody "$tmp"
+    (cd "$tmp" && runuser -u nobody -- env -i HOME="$tmp" LANG=C.UTF-8 AUTOPKGTEST_TMP="$tmp" \
+        PATH=/usr/local/bin:/usr/bin:/bin:/usr/games sh "$check/$test") || fail "autopkgtest $test"
+    rm -rf "$tmp"
 done
 
 echo "-- As root, with root's own settings"
@@ -98,7 +103,13 @@ command=$(sed -n 's/^ExecStart=//p' /lib/systemd/system/dv215340-log@.service)
 (cd $state && setpriv --reuid=dv215340 --regid=dv215340 --init-groups /usr/bin/dv215340-log $args)
 [ "$(wc -l <$state/readings.csv)" -eq 6 ] || fail "the service's command logged nothing"
 echo "the service's command logs as dv215340"
-rm -rf /var/lib/dv215340 /etc/dv215340/check.conf
+# Enabled and used as an administrator would: purge below must take the link, the state and
+# the log folder with it (no systemd runs here, so enabling only makes the link).
+systemctl enable dv215340-log@check.service 2>/dev/null
+[ -L /etc/systemd/system/multi-user.target.wants/dv215340-log@check.service ] ||
+    fail "enabling the instance made no link"
+install -d -o dv215340 -g dv215340 -m 750 /var/log/dv215340
+rm -f /etc/dv215340/check.conf
 
 echo "-- The Chinese window as nobody, started from another folder"
 # nobody's own folders; its settings choose the Chinese interface, whose translation and
@@ -147,4 +158,6 @@ printf '%s\n' /root/.config /root/.config/DV215340 /root/.config/DV215340/option
     >>/tmp/allowed
 left=$(compare /tmp/before /tmp/allowed)
 [ -z "$left" ] || fail "purge left or took: $left"
+# /var/log is left out of the comparison: the service's log folder is looked for by name.
+[ ! -e /var/log/dv215340 ] || fail "purge left /var/log/dv215340"
 echo "nothing left but root's settings"

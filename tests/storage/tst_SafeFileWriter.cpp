@@ -96,7 +96,9 @@ private slots:
     void keepsOwnerAndGroup();
     void refusesWhatIsNoRegularFile_data();
     void refusesWhatIsNoRegularFile();
+    void writesThroughASymbolicLink_data();
     void writesThroughASymbolicLink();
+    void refusesALinkPlantedInASharedFolder();
     void removesAbandonedTemporaries();
     void killLeavesNoTemporary();
     void longNameStillGetsATemporary();
@@ -184,7 +186,8 @@ void tst_SafeFileWriter::refusesWhatIsNoRegularFile_data()
     QTest::newRow("folder") << "folder";
     QTest::newRow("device") << "device";
     QTest::newRow("link to a FIFO") << "link to fifo";
-    QTest::newRow("link that leads nowhere") << "dangling link";
+    QTest::newRow("link into a missing folder") << "dangling link";
+    QTest::newRow("loop of links") << "loop";
 }
 
 // Such a name fails as a full disk does: nothing is written, nothing replaced or left beside it.
@@ -205,6 +208,9 @@ void tst_SafeFileWriter::refusesWhatIsNoRegularFile()
         QVERIFY(mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0);
     else if (kind == "link to fifo")
         QVERIFY(mkfifo(fifo.constData(), 0600) == 0 && symlink("fifo", path.constData()) == 0);
+    else if (kind == "loop")
+        QVERIFY(symlink("other", path.constData()) == 0 &&
+                symlink("run.xls", QFile::encodeName(dir.filePath("other")).constData()) == 0);
     else
         QVERIFY(symlink("gone/run.xls", path.constData()) == 0);
     const QStringList before = entries(dir.path());
@@ -217,19 +223,62 @@ void tst_SafeFileWriter::refusesWhatIsNoRegularFile()
         QVERIFY(S_ISFIFO(modeOf(dir.filePath("fifo"))));
 }
 
-// The user's link stays a link; the file it leads to is replaced.
+void tst_SafeFileWriter::writesThroughASymbolicLink_data()
+{
+    QTest::addColumn<QString>("linkTarget"); // as the link names it, relative to the folder
+    QTest::addColumn<bool>("existing");
+
+    QTest::newRow("to a file") << "data/run.xls" << true;
+    QTest::newRow("to a name not taken yet") << "data/run.xls" << false;
+    QTest::newRow("through another link") << "chain" << true;
+    QTest::newRow("through another link, to a name not taken yet") << "chain" << false;
+    QTest::newRow("absolute, to a name not taken yet") << "<absolute>" << false;
+}
+
+// The user's link stays a link; the file it leads to is replaced, or made where it is missing.
 void tst_SafeFileWriter::writesThroughASymbolicLink()
 {
+    QFETCH(QString, linkTarget);
+    QFETCH(bool, existing);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("data"));
-    writePlain(dir.filePath("data/run.xls"), "old");
-    QVERIFY(QFile::link("data/run.xls", dir.filePath("run.xls")));
+    const QString file = dir.filePath("data/run.xls");
+    if (existing)
+        writePlain(file, "old");
+    QStringList names = {"data", "run.xls"};
+    if (linkTarget == "chain") {
+        QVERIFY(QFile::link("data/run.xls", dir.filePath("chain")));
+        names.prepend("chain");
+    }
+    QCOMPARE(symlink(QFile::encodeName(linkTarget == "<absolute>" ? file : linkTarget).constData(),
+                     QFile::encodeName(dir.filePath("run.xls")).constData()),
+             0);
 
     QVERIFY(writeBytes(dir.filePath("run.xls"), "new"));
-    QCOMPARE(QFileInfo(dir.filePath("run.xls")).symLinkTarget(), dir.filePath("data/run.xls"));
-    QCOMPARE(contents(dir.filePath("data/run.xls")), QByteArray("new"));
-    QCOMPARE(entries(dir.path()), (QStringList{"data", "run.xls"}));
+    QVERIFY(S_ISLNK(modeOf(dir.filePath("run.xls"))));
+    QCOMPARE(contents(file), QByteArray("new"));
+    QCOMPARE(entries(dir.path()), names);
     QCOMPARE(entries(dir.filePath("data")), QStringList{"run.xls"});
+}
+
+// A link another user left in a shared sticky folder is not followed, as the kernel would not.
+void tst_SafeFileWriter::refusesALinkPlantedInASharedFolder()
+{
+    if (geteuid() != 0)
+        QSKIP("making a link owned by another user needs root");
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("shared") && QDir(dir.path()).mkdir("victim"));
+    const QByteArray shared = QFile::encodeName(dir.filePath("shared"));
+    QCOMPARE(chmod(shared.constData(), 01777), 0);
+    QCOMPARE(chown(shared.constData(), 0, 0), 0);
+    const QByteArray link = QFile::encodeName(dir.filePath("shared/run.xls"));
+    QCOMPARE(
+        symlink(QFile::encodeName(dir.filePath("victim/run.xls")).constData(), link.constData()),
+        0);
+    QCOMPARE(lchown(link.constData(), 65534, 65534), 0);
+
+    QVERIFY(!writeBytes(dir.filePath("shared/run.xls"), "new"));
+    QCOMPARE(entries(dir.filePath("victim")), QStringList());
 }
 
 // The temporaries of writers that were killed or lost power go with the next write of that
