@@ -12,12 +12,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QStyle>
 
@@ -26,10 +25,13 @@ TablePreviewDialog::TablePreviewDialog(const TablePrinter *table, QWidget *paren
       m_printer(printer()), m_view(new TablePreviewView(table, m_printer.get(), this))
 {
     // The toolkit's page view stays, empty and hidden: nothing is connected to its requests.
-    auto *pages = findChild<QPrintPreviewWidget *>();
+    // It is the central widget of a main window inside the dialog, below the tool bar.
+    auto *frame = findChild<QMainWindow *>();
+    QWidget *pages = frame->takeCentralWidget();
     disconnect(pages, nullptr, this, nullptr);
-    layout()->replaceWidget(pages, m_view);
     pages->hide();
+    pages->setParent(this);
+    frame->setCentralWidget(m_view);
 
     // Its handlers of these would page, set up and print the hidden view; ours take over. The
     // toolkit names few of its actions: they are found by their groups, in the order it makes

@@ -196,6 +196,9 @@ void tst_TablePrinter::previewFollowsTheTable()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     TablePreviewView *view = dialog.view();
+    // The pages take the dialog's room below its tool bar.
+    QVERIFY(view->isVisible() && view->height() > dialog.height() / 2 &&
+            view->width() == dialog.width());
     auto *counter = dialog.findChild<QLabel *>();
     QCOMPARE(view->pageCount(), 3);
     QCOMPARE(counter->text(), QStringLiteral("/ 3"));
