@@ -19,9 +19,7 @@ public:
     int height() const { return m_height; }
     int rowHeight() const { return m_rowHeight; }
     int footer() const { return m_height - m_rowHeight; }
-    int rowCount() const { return m_rowCount; }
     int columnCount() const { return m_columnCount; }
-    int rowsPerPage() const { return m_perPage; }
     int pageCount() const { return m_pages; }
     // The table row at the top of page (from 0), and how many rows that page holds.
     int firstRow(int page) const { return page * m_perPage; }
