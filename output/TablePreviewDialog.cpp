@@ -82,15 +82,17 @@ TablePreviewDialog::TablePreviewDialog(const TablePrinter *table, QWidget *paren
             &TablePreviewDialog::slotZoomEdited);
     connect(m_zoom, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &TablePreviewDialog::slotZoomEdited);
-    // After the toolkit's own handlers, which set the hidden view and the printer's orientation.
-    connect(action("fitWidthAction"), &QAction::triggered, m_view, [this] {
-        m_view->fitWidth();
-        showZoom();
-    });
-    connect(action("fitPageAction"), &QAction::triggered, m_view, [this] {
-        m_view->fitPage();
-        showZoom();
-    });
+    // After the toolkit's own handlers, which set the hidden view, its zoom text and the
+    // printer's orientation: the fits are handled by their group, as the toolkit's are.
+    QAction *fitWidth = action("fitWidthAction");
+    connect(fitWidth->actionGroup(), &QActionGroup::triggered, m_view,
+            [this, fitWidth](QAction *fit) {
+                if (fit == fitWidth)
+                    m_view->fitWidth();
+                else
+                    m_view->fitPage();
+                showZoom();
+            });
     connect(zooms.value(0), &QAction::triggered, m_view, [this] {
         m_view->zoomIn();
         showZoom();

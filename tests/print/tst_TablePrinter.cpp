@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QProgressDialog>
@@ -209,6 +210,11 @@ void tst_TablePrinter::previewFollowsTheTable()
     QVERIFY(!pageAction(dialog, 0)->isEnabled());
     pageAction(dialog, 1)->trigger();
     QCOMPARE(view->currentPage(), 1);
+
+    // The zoom shown is the view's own, also after a fit.
+    dialog.findChild<QAction *>("fitWidthAction")->trigger();
+    QCOMPARE(dialog.findChild<QComboBox *>()->currentText(),
+             QStringLiteral("%1%").arg(qRound(view->zoom() * 100)));
 
     fill(perPage);
     QCOMPARE(view->pageCount(), 4);
