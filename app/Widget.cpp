@@ -3,6 +3,7 @@
 #include "Widget.h"
 #include "ui_Widget.h"
 
+#include "AfterFirstPaint.h"
 #include "ApplicationFile.h"
 #include "ChartImageExport.h"
 #include "ChartPoint.h"
@@ -111,8 +112,8 @@ void Widget::showEvent(QShowEvent *event)
     if (!layoutRestored) {
         layoutRestored = true;
         restoreUI();
-        // Once the window can be seen: the interrupted recording first, then a named file.
-        QTimer::singleShot(0, this, [this] {
+        // Once the window has been seen: the interrupted recording first, then a named file.
+        AfterFirstPaint::run(this, [this] {
             JournalRestore::offer(journal->folder(), this, importer);
             if (!pendingRecording.isEmpty())
                 importer->open(std::exchange(pendingRecording, QString()));

@@ -12,6 +12,10 @@
 
 int main(int argc, char *argv[])
 {
+    // The window draws with the raster engine alone. Without this the first window would load
+    // the OpenGL driver, for child widgets drawn by OpenGL that it never has: on a software
+    // renderer that took half of the start-up's processor time.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication application(argc, argv);
 #ifdef DMM_INSTALLED_LAYOUT
     SettingsReader::useUserFileOnly();

@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Paints the record table as paginated pages for the print preview.
+// Paints the record table as paginated pages, one page at a time, for the preview and printing.
 #include "TablePrinter.h"
 
 #include "TableColumn.h"
+#include "TablePageLayout.h"
+#include "TablePreviewDialog.h"
 
 #include <QAbstractItemModel>
-#include <QAction>
-#include <QApplication>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QScreen>
-#include <QStyle>
 #include <QVector>
 
 namespace {
@@ -53,107 +50,87 @@ TablePrinter::TablePrinter(QAbstractItemModel *model, QObject *parent)
 
 void TablePrinter::preview()
 {
-    QPrinter printer(QPrinter::ScreenResolution);
-    QPrintPreviewDialog dialog(&printer);
-    dialog.setWindowFlags(dialog.windowFlags() | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowMaximizeButtonHint);
-    // Without a window manager, or with one that declines to maximise, the dialog would
-    // open at its small size hint: it covers most of the screen in any case, and the zoom
-    // shows a whole page.
-    const QWidget *active = QApplication::activeWindow();
-    if (const QScreen *screen =
-            active && active->screen() ? active->screen() : QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        dialog.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                               available.size() * 0.9, available));
-    }
-    dialog.setWindowState(Qt::WindowMaximized);
-    if (auto *fitPage = dialog.findChild<QAction *>(QStringLiteral("fitPageAction")))
-        fitPage->trigger();
-    connect(&dialog, SIGNAL(paintRequested(QPrinter *)), this,
-            SLOT(slotPaintRequested(QPrinter *)));
+    TablePreviewDialog dialog(this);
     dialog.exec();
+}
+
+QFont TablePrinter::pageFont()
+{
+    QFont font;
+    font.setFamily(QStringLiteral("SimSun"));
+    return font;
+}
+
+QString TablePrinter::printedAt(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+TablePageLayout TablePrinter::layoutFor(const QRect &printable, QPaintDevice *device) const
+{
+    const QFontMetrics metrics(pageFont(), device);
+    return TablePageLayout(printable.width(), printable.height(), metrics.height(),
+                           tableModel->rowCount(), tableModel->columnCount(), columns);
+}
+
+void TablePrinter::paintPage(QPainter *painter, const TablePageLayout &layout, int page,
+                             const QString &printedAt) const
+{
+    const int rowHeight = layout.rowHeight();
+    const int width = layout.width();
+    const int columnCount = layout.columnCount();
+    const int right = layout.right();
+    const int count = layout.rowsOn(page);
+    const QFontMetrics metrics = painter->fontMetrics();
+
+    int w = metrics.horizontalAdvance(heading);
+    painter->drawText(QRect((width - w) / 2, 0, w, 3 * rowHeight), Qt::AlignCenter, heading);
+    w = metrics.horizontalAdvance(printedAt);
+    painter->drawText(QRect(width - w - 30, 3 * rowHeight, w, rowHeight - 3), Qt::AlignCenter,
+                      printedAt);
+    const QString counter = QStringLiteral("%1/%2").arg(page + 1).arg(layout.pageCount());
+    w = metrics.horizontalAdvance(counter);
+    painter->drawText(QRect(width - w - 30, layout.footer(), w, rowHeight), Qt::AlignCenter,
+                      counter);
+
+    painter->drawLine(30, 4 * rowHeight, right, 4 * rowHeight);
+    painter->drawLine(30, 5 * rowHeight, right, 5 * rowHeight);
+    for (int i = 0; i < columnCount; ++i)
+        painter->drawText(QRect(layout.left(i), 4 * rowHeight, layout.columnWidth(i), rowHeight),
+                          Qt::AlignCenter, tableModel->headerData(i, Qt::Horizontal).toString());
+    const int bottom = (count + 5) * rowHeight;
+    for (int i = 0; i < columnCount; ++i)
+        painter->drawLine(layout.left(i), 4 * rowHeight, layout.left(i), bottom);
+    painter->drawLine(right, 4 * rowHeight, right, bottom);
+
+    QVector<QLine> rules;
+    rules.reserve(count);
+    int row = layout.firstRow(page);
+    for (int k = 0; k < count; ++k, ++row) {
+        const int y = (5 + k) * rowHeight;
+        for (int i = 0; i < columnCount; ++i)
+            painter->drawText(QRect(layout.left(i), y, layout.columnWidth(i), rowHeight),
+                              Qt::AlignHCenter | Qt::AlignBottom,
+                              cellText(tableModel->index(row, i).data()));
+        // Underlines the whole row, from the first column to the right edge.
+        rules.append(QLine(layout.left(0), y + rowHeight, right, y + rowHeight));
+    }
+    painter->drawLines(rules);
 }
 
 void TablePrinter::slotPaintRequested(QPrinter *printer)
 {
-    const QRect page = printer->pageRect(QPrinter::DevicePixel).toRect();
-    const int width = page.width();
-    const int height = page.height();
-    const int rows = tableModel->rowCount();
-    const int columnCount = tableModel->columnCount();
-
+    const TablePageLayout layout =
+        layoutFor(printer->pageRect(QPrinter::DevicePixel).toRect(), printer);
     QPainter painter;
-    if (!painter.begin(printer))
+    if (!painter.begin(printer) || layout.pageCount() == 0)
         return;
-    QFont font = painter.font();
-    font.setFamily(QStringLiteral("SimSun"));
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    const int rowHeight = metrics.height() + metrics.height() / 2;
-    const int footer = height - rowHeight;
-
-    // A page too small for a data row below the header still prints one row per page.
-    const int perPage = qMax(1, (height - 6 * rowHeight) / rowHeight);
-    const int pages = rows / perPage + (rows % perPage ? 1 : 0);
-    if (pages == 0) {
-        painter.end();
-        return;
-    }
-
-    int weights = 0;
-    for (int i = 0; i < columnCount && i < columns.size(); ++i)
-        weights += columns.at(i)->width;
-    const double unit = weights > 0 ? double(width - 60) / weights : 0.0;
-    QVector<int> left(columnCount + 1);
-    left[0] = 30;
-    for (int i = 0; i < columnCount; ++i) {
-        const int weight = i < columns.size() ? columns.at(i)->width : 0;
-        left[i + 1] = left[i] + int(weight * unit);
-    }
-    const int right = width - 30;
-    auto columnWidth = [&](int i) {
-        return (i == columnCount - 1 ? right : left[i + 1]) - left[i];
-    };
-
-    int row = 0;
-    for (int p = 0; p < pages; ++p) {
-        const int count = qMin(perPage, rows - row);
-
-        int w = metrics.horizontalAdvance(heading);
-        painter.drawText(QRect((width - w) / 2, 0, w, 3 * rowHeight), Qt::AlignCenter, heading);
-        const QString date =
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        w = metrics.horizontalAdvance(date);
-        painter.drawText(QRect(width - w - 30, 3 * rowHeight, w, rowHeight - 3), Qt::AlignCenter,
-                         date);
-        const QString counter = QStringLiteral("%1/%2").arg(p + 1).arg(pages);
-        w = metrics.horizontalAdvance(counter);
-        painter.drawText(QRect(width - w - 30, footer, w, rowHeight), Qt::AlignCenter, counter);
-
-        painter.drawLine(30, 4 * rowHeight, right, 4 * rowHeight);
-        painter.drawLine(30, 5 * rowHeight, right, 5 * rowHeight);
-        for (int i = 0; i < columnCount; ++i)
-            painter.drawText(QRect(left[i], 4 * rowHeight, columnWidth(i), rowHeight),
-                             Qt::AlignCenter, tableModel->headerData(i, Qt::Horizontal).toString());
-        const int bottom = (count + 5) * rowHeight;
-        for (int i = 0; i < columnCount; ++i)
-            painter.drawLine(left[i], 4 * rowHeight, left[i], bottom);
-        painter.drawLine(right, 4 * rowHeight, right, bottom);
-
-        QVector<QLine> rules;
-        for (int k = 0; k < count; ++k, ++row) {
-            const int y = (5 + k) * rowHeight;
-            for (int i = 0; i < columnCount; ++i)
-                painter.drawText(QRect(left[i], y, columnWidth(i), rowHeight),
-                                 Qt::AlignHCenter | Qt::AlignBottom,
-                                 cellText(tableModel->index(row, i).data()));
-            // Underlines the whole row, from the first column to the right edge.
-            rules.append(QLine(left[0], y + rowHeight, right, y + rowHeight));
-        }
-        painter.drawLines(rules);
-
-        if (p < pages - 1)
+    painter.setFont(pageFont());
+    // The job's own time, the same on every page.
+    const QString time = printedAt(QDateTime::currentDateTime());
+    for (int page = 0; page < layout.pageCount(); ++page) {
+        paintPage(&painter, layout, page, time);
+        if (page < layout.pageCount() - 1)
             printer->newPage();
     }
     painter.end();

@@ -16,6 +16,8 @@ using Object = std::unique_ptr<AutomationObject>;
 
 // A sheet holds the header row and this many table rows.
 constexpr int RowsPerSheet = CellRange::MaxRows - 1;
+// Rows handed to the sheet in one call.
+constexpr int SliceRows = 2048;
 
 // Fills one sheet with the header and the table rows [firstRow, firstRow + rowCount); false
 // when an object it needs cannot be obtained.
@@ -44,22 +46,29 @@ bool fillSheet(AutomationObject *sheet, const QAbstractItemModel &model, const Q
     dates->dynamicCall("SetNumberFormat(const QString&)", QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     texts->dynamicCall("SetNumberFormat(const QString&)", QStringLiteral("@"));
 
-    QVariantList rows;
-    rows.reserve(rowCount);
-    for (int row = firstRow; row < firstRow + rowCount; ++row) {
-        QVariantList cells;
-        cells.reserve(columnCount);
-        for (int column = 0; column < columnCount; ++column) {
-            const QModelIndex index = model.index(row, column);
-            if (index.isValid())
-                cells << index.data();
+    // In slices: the cells of a slice are built, stored and freed while the allocator still
+    // has the previous slice's memory at hand, rather than a whole sheet of them at once.
+    for (int first = 0; first < rowCount; first += SliceRows) {
+        const int count = qMin(SliceRows, rowCount - first);
+        QVariantList rows;
+        rows.reserve(count);
+        for (int row = firstRow + first; row < firstRow + first + count; ++row) {
+            QVariantList cells;
+            cells.reserve(columnCount);
+            for (int column = 0; column < columnCount; ++column) {
+                const QModelIndex index = model.index(row, column);
+                if (index.isValid())
+                    cells << index.data();
+            }
+            rows << QVariant(cells);
         }
-        rows << QVariant(cells);
+        const Object data(sheet->querySubObject(
+            "Range(const QString&)",
+            QStringLiteral("A%1:%2%3").arg(first + 2).arg(lastColumn).arg(first + count + 1)));
+        if (!data)
+            return false;
+        data->setProperty("Value", rows);
     }
-    const Object data = range(QStringLiteral("A2"), lastColumn);
-    if (!data)
-        return false;
-    data->setProperty("Value", rows);
 
     const Object used(sheet->querySubObject("UsedRange"));
     const Object usedColumns(used ? used->querySubObject("Columns") : nullptr);

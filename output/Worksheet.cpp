@@ -208,8 +208,12 @@ void Worksheet::setValues(const CellRange &range, const QVariant &values)
     const int width = range.lastColumn - range.firstColumn + 1;
     const QVariant empty;
     // Room for the whole block at once, not row by row.
-    if (!rowList.isEmpty())
-        cells.reserve(qMax(rows, range.lastRow) * qMax(columns, range.lastColumn));
+    if (!rowList.isEmpty()) {
+        const int needed = qMax(rows, range.lastRow) * qMax(columns, range.lastColumn);
+        // Doubled at least, so that a table set in slices is copied a few times, not per slice.
+        if (needed > cells.capacity())
+            cells.reserve(qMax(needed, 2 * cells.capacity()));
+    }
     for (int row = range.firstRow; row <= range.lastRow; ++row) {
         const int index = row - range.firstRow;
         const QVariant rowValues = flat ? (index == 0 ? values : QVariant()) : rowList.value(index);

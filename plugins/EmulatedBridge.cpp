@@ -6,6 +6,7 @@
 #include "FrameCodec.h"
 
 #include <QMutexLocker>
+#include <utility>
 
 namespace {
 
@@ -129,13 +130,20 @@ int EmulatedBridge::read(quint8 *buffer, int size, int timeoutMs)
             return count + 1;
         }
         const qint64 left = timeoutMs - waited.elapsed();
-        if (left <= 0)
+        if (left <= 0 || std::exchange(m_interrupted, false))
             return 0;
         // Unpaced, only enabling the UART brings data, and that does not happen mid-read.
         const qint64 untilFrame =
             m_pace == Unpaced ? left : qMax<qint64>(1, m_nextFrameAt - m_clock.elapsed());
         m_changed.wait(&m_mutex, quint64(qMin(left, untilFrame)));
     }
+}
+
+void EmulatedBridge::interrupt()
+{
+    QMutexLocker lock(&m_mutex);
+    m_interrupted = true;
+    m_changed.wakeAll();
 }
 
 void EmulatedBridge::unplug()

@@ -26,6 +26,7 @@ public:
     bool sendFeatureReport(const QByteArray &report) override;
     bool write(const QByteArray &report) override;
     int read(quint8 *buffer, int size, int timeoutMs) override;
+    void interrupt() override;
 
     // Takes the device off the bus: a waiting read returns at once, and every call fails.
     // Safe from any thread.
@@ -45,6 +46,7 @@ private:
     QByteArray m_receiveFifo; // meter to host
     std::minstd_rand m_chunks;
     bool m_present = true;
+    bool m_interrupted = false;
     bool m_uartEnabled = false;
     quint32 m_baudRate = 0;
     QByteArray m_lineFormat; // parity, flow control, data bits, stop bits as last configured

@@ -15,8 +15,9 @@
 
 namespace {
 
-// Bounds how long a stop request or a queued command waits for the thread.
-constexpr int PollMs = 20;
+// The thread sleeps in the device's read between reports; a stop request or a queued command
+// interrupts the wait where the transport can, and otherwise waits for the next report or this.
+constexpr int WaitMs = 250;
 
 } // namespace
 
@@ -40,14 +41,18 @@ void LinkWorker::start()
 void LinkWorker::stop()
 {
     m_stop = true;
+    m_transport->interrupt();
     if (m_thread.joinable())
         m_thread.join();
 }
 
 void LinkWorker::queueCommand(quint8 code)
 {
-    QMutexLocker lock(&m_commandMutex);
-    m_commands.append(FrameCodec::command(code));
+    {
+        QMutexLocker lock(&m_commandMutex);
+        m_commands.append(FrameCodec::command(code));
+    }
+    m_transport->interrupt();
 }
 
 bool LinkWorker::waitForReceiver()
@@ -116,7 +121,7 @@ void LinkWorker::run()
             break;
         received.clear();
         reportTime = QDateTime();
-        if (bridge.receive(&received, PollMs) < 0)
+        if (bridge.receive(&received, WaitMs) < 0)
             break;
         decoder.feed(received.constData(), received.size(), onReading);
         if (!pending)

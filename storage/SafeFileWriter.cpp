@@ -92,18 +92,20 @@ void removeAbandonedTemporaries(int folder, const QByteArray &prefix)
     closedir(listing);
 }
 
-// Makes a fresh temporary name with make (true on success) under a guard; a name that is
-// taken already is tried again with another.
-bool underFreshName(int folder, const QByteArray &prefix, TemporaryGuard &guard, QByteArray *name,
+// Makes a fresh temporary name with make (true on success), under guard where one is given;
+// a name that is taken already is tried again with another.
+bool underFreshName(int folder, const QByteArray &prefix, TemporaryGuard *guard, QByteArray *name,
                     const std::function<bool(const QByteArray &)> &make)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         *name = temporaryName(prefix);
-        guard.watch(folder, *name);
+        if (guard)
+            guard->watch(folder, *name);
         if (make(*name))
             return true;
         const int error = errno;
-        guard.release();
+        if (guard)
+            guard->release();
         if (error != EEXIST)
             break;
     }
@@ -197,7 +199,7 @@ bool SafeFileWriter::write(const QString &fileName, const std::function<bool(QIO
     if (access("/proc/self/fd", X_OK) == 0)
         fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0) {
-        underFreshName(folder, prefix, guard, &name, [&](const QByteArray &candidate) {
+        underFreshName(folder, prefix, &guard, &name, [&](const QByteArray &candidate) {
             fd = openat(folder, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                         mode);
             return fd >= 0;
@@ -237,12 +239,14 @@ bool SafeFileWriter::write(const QString &fileName, const std::function<bool(QIO
     if (name.isEmpty()) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(int(temporary));
         // A new file is linked in under its own name in one step; one that exists already has
-        // to be replaced by a rename, and the name in between is guarded.
+        // to be replaced by a rename. The name in between lives for two system calls: a guard
+        // process would cost more than everything else of a save but the syncs, and the next
+        // save of the file removes what a kill in that moment could leave.
         const bool linked = !replacing && linkat(AT_FDCWD, self.constData(), folder,
                                                  base.constData(), AT_SYMLINK_FOLLOW) == 0;
         if (linked)
             return syncFolder(folder);
-        if (!underFreshName(folder, prefix, guard, &name, [&](const QByteArray &candidate) {
+        if (!underFreshName(folder, prefix, nullptr, &name, [&](const QByteArray &candidate) {
                 return linkat(AT_FDCWD, self.constData(), folder, candidate.constData(),
                               AT_SYMLINK_FOLLOW) == 0;
             }))

@@ -145,6 +145,28 @@
     </message>
 </context>
 <context>
+    <name>TablePreviewDialog</name>
+    <message>
+        <source>The table could not be printed.</source>
+        <translation>无法打印表格。</translation>
+    </message>
+    <message>
+        <source>The table could not be printed to %1.</source>
+        <translation>无法将表格打印到 %1。</translation>
+    </message>
+</context>
+<context>
+    <name>TablePrintJob</name>
+    <message>
+        <source>Print</source>
+        <translation>打印</translation>
+    </message>
+    <message>
+        <source>Printing the table...</source>
+        <translation>正在打印表格...</translation>
+    </message>
+</context>
+<context>
     <name>Widget</name>
     <message>
         <source>Toolbar</source>

@@ -8,6 +8,7 @@
 #include "MeterPlugin.h"
 
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -50,6 +51,42 @@ public:
     bool wrongThread = false;
 };
 
+// A bridge whose meter says nothing: it counts the reads that wait on it and the commands
+// written to it, and its waits end early only when interrupted.
+class SilentBridge : public HidTransport
+{
+public:
+    bool sendFeatureReport(const QByteArray &) override { return true; }
+    bool write(const QByteArray &) override
+    {
+        ++writes;
+        return true;
+    }
+    int read(quint8 *, int, int timeoutMs) override
+    {
+        QMutexLocker lock(&mutex);
+        ++reads;
+        if (!interrupted)
+            woken.wait(&mutex, quint64(timeoutMs));
+        interrupted = false;
+        return 0;
+    }
+    void interrupt() override
+    {
+        QMutexLocker lock(&mutex);
+        interrupted = true;
+        woken.wakeAll();
+    }
+
+    std::atomic<int> reads{0};
+    std::atomic<int> writes{0};
+
+private:
+    QMutex mutex;
+    QWaitCondition woken;
+    bool interrupted = false;
+};
+
 DeviceHandle virtualMeter(MeterPlugin &plugin)
 {
     return plugin.devices().last();
@@ -78,6 +115,7 @@ private slots:
     void reopenWhileOpen();
     void commandRoundTrip();
     void commandsWithoutLinkAreDropped();
+    void silentMeterIsNotPolled();
     void runTestShowsEveryAnnunciator();
     void sampleRateKeepsTheNewest();
     void deviceVanishesMidStream();
@@ -310,6 +348,23 @@ void tst_MeterLink::slowReceiverBoundsTheQueue()
     QCoreApplication::processEvents();
     QVERIFY(received > 0);
     QVERIFY2(received <= LinkWorker::MaxInFlight + 1, qPrintable(QString::number(received)));
+}
+
+// Between reports the reading thread sleeps in the device's read: a silent meter costs a few
+// wake-ups a second at most, where a polling loop would take dozens; a command still goes out.
+void tst_MeterLink::silentMeterIsNotPolled()
+{
+    MeterLink link;
+    auto bridge = std::make_unique<SilentBridge>();
+    SilentBridge *silent = bridge.get();
+    QVERIFY(link.open(std::move(bridge), 9600));
+    QTRY_VERIFY(silent->reads > 0);
+    const int before = silent->reads;
+    QTest::qWait(1000);
+    QVERIFY2(silent->reads - before <= 6, qPrintable(QString::number(silent->reads - before)));
+    link.sendCommand(MeterCommand::Select);
+    QTRY_COMPARE(int(silent->writes), 1);
+    link.close();
 }
 
 QTEST_GUILESS_MAIN(tst_MeterLink)
