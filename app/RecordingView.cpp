@@ -2,12 +2,13 @@
 // The recorded data as the window shows it: the table model and the two charts.
 #include "RecordingView.h"
 
-#include "ChartPoint.h"
 #include "DMMChart.h"
 #include "DataModel.h"
 #include "FunctionCodes.h"
 #include "LoadedRecording.h"
+#include "PackedReadings.h"
 
+#include <QVector>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -27,12 +28,14 @@ void RecordingView::show(const LoadedRecording &recording)
     const bool dual = recording.functionCode == FunctionCodes::dualDisplay;
     const std::vector<Reading> &readings = recording.readings;
 
-    // A table row and a chart point per reading, made in parts side by side for a long
-    // recording; the model and the charts then take them over on this thread.
+    // A table row and a chart point per reading, packed in parts side by side for a long
+    // recording; the model and the charts then take them over on this thread, where the
+    // first part of each is only handed over and the others are joined in bulk.
     struct Part
     {
-        std::vector<DataModel::Row> rows;
-        std::vector<std::pair<ChartPoint *, bool>> points; // the point, on the second chart
+        PackedReadings rows;
+        PackedReadings points[2]; // the first chart's, the second's
+        QVector<double> values[2];
     };
     const size_t count = readings.size();
     const size_t partCount = count >= 200000 ? 4 : 1;
@@ -42,18 +45,16 @@ void RecordingView::show(const LoadedRecording &recording)
         const size_t end = count * (part + 1) / partCount;
         const QString alternating = QStringLiteral("AC");
         Part &out = parts[part];
-        out.rows.reserve(end - begin);
-        out.points.reserve(end - begin);
         for (size_t i = begin; i < end; ++i) {
             const Reading &reading = readings[i];
             // The time as the clock showed it where it was recorded.
             const QDateTime time = QDateTime::fromMSecsSinceEpoch(
                 reading.msecsSinceEpoch, Qt::OffsetFromUTC, reading.utcOffsetSeconds);
-            out.rows.push_back(
-                {time, reading.function, reading.range, reading.valueText, reading.unit});
-            out.points.emplace_back(new ChartPoint(reading.value, reading.valueText, time,
-                                                   reading.function, reading.unit),
-                                    dual && reading.coupling != alternating);
+            out.rows.append(time, reading.function, reading.range, reading.valueText, reading.unit);
+            const int chart = dual && reading.coupling != alternating ? 1 : 0;
+            out.points[chart].append(time, reading.function, QString(), reading.valueText,
+                                     reading.unit);
+            out.values[chart].append(reading.value);
         }
     };
     std::vector<std::thread> threads;
@@ -69,8 +70,8 @@ void RecordingView::show(const LoadedRecording &recording)
     m_chart2->setVisible(dual);
     for (Part &part : parts) {
         m_model->appendRows(std::move(part.rows));
-        for (const auto &point : part.points)
-            (point.second ? m_chart2 : m_chart)->appendPoint(point.first, 0);
+        m_chart->appendPoints(std::move(part.points[0]), part.values[0], 0);
+        m_chart2->appendPoints(std::move(part.points[1]), part.values[1], 0);
     }
     // Files of the logger keep no function code; their values are in base units, which a
     // prefix shows best.
