@@ -84,6 +84,24 @@ void PackedReadings::append(const QDateTime &time, const QString &function, cons
         kind.timeHigh = qint32(msecs >> 32);
         timeLow = quint32(msecs & 0xFFFFFFFF);
     }
+    append(timeLow, kind, valueText);
+}
+
+void PackedReadings::append(qint64 msecsSinceEpoch, int utcOffsetSeconds, const QString &function,
+                            const QString &range, const QString &valueText, const QString &unit)
+{
+    Kind kind;
+    kind.function = function;
+    kind.range = range;
+    kind.unit = unit;
+    kind.timed = true;
+    kind.offsetSeconds = utcOffsetSeconds;
+    kind.timeHigh = qint32(msecsSinceEpoch >> 32);
+    append(quint32(msecsSinceEpoch & 0xFFFFFFFF), kind, valueText);
+}
+
+void PackedReadings::append(quint32 timeLow, const Kind &kind, const QString &valueText)
+{
     Record record{timeLow, kindIndex(kind), 0};
     if (!pack(valueText, &record.text)) {
         record.text = textIndex(valueText);
@@ -152,7 +170,12 @@ QString PackedReadings::stampText(int index) const
         return QString();
     // An export asks for every row's time stamp, and QDateTime::toString parses its format
     // anew at each call; the fixed layout is written digit by digit from the day count.
-    const qint64 local = msecsAt(index, kind) + qint64(kind.offsetSeconds) * 1000;
+    const qint64 msecs = msecsAt(index, kind);
+    // Far beyond any calendar the text is QDateTime's, whose range ends before the sum would
+    // overflow.
+    if (qAbs(msecs) > (qint64(1) << 60))
+        return dateTime(index).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const qint64 local = msecs + qint64(kind.offsetSeconds) * 1000;
     const qint64 days = floorDiv(local, 86400000);
     const qint64 secondOfDay = (local - days * 86400000) / 1000;
     // Days to the proleptic Gregorian calendar, as QDate counts them.

@@ -20,6 +20,10 @@ class PackedReadings
 public:
     void append(const QDateTime &time, const QString &function, const QString &range,
                 const QString &valueText, const QString &unit);
+    // The same for a time given as the milliseconds since the epoch and the offset it was
+    // shown in.
+    void append(qint64 msecsSinceEpoch, int utcOffsetSeconds, const QString &function,
+                const QString &range, const QString &valueText, const QString &unit);
     // Moves other's readings to the end; other is empty afterwards.
     void append(PackedReadings &&other);
     int size() const { return int(m_records.size()); }
@@ -62,6 +66,7 @@ private:
         return m_kinds.at(int(m_records[size_t(index)].kind & ~textIndexBit));
     }
     qint64 msecsAt(int index, const Kind &kind) const;
+    void append(quint32 timeLow, const Kind &kind, const QString &valueText);
     quint32 kindIndex(const Kind &kind);
     quint32 textIndex(const QString &text);
 
