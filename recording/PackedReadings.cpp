@@ -151,7 +151,7 @@ void PackedReadings::erase(int first, int count)
 
 qint64 PackedReadings::msecsAt(int index, const Kind &kind) const
 {
-    return (qint64(kind.timeHigh) << 32) | m_records[size_t(index)].timeLow;
+    return qint64((quint64(quint32(kind.timeHigh)) << 32) | m_records[size_t(index)].timeLow);
 }
 
 QDateTime PackedReadings::dateTime(int index) const
