@@ -115,3 +115,10 @@ void DataModel::clear()
     rows.clear();
     endRemoveRows();
 }
+
+std::unique_ptr<DataModel> DataModel::copy() const
+{
+    auto copy = std::make_unique<DataModel>(columns);
+    copy->rows = rows;
+    return copy;
+}

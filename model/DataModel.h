@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QMutex>
+#include <memory>
 
 class DmmData;
 struct TableColumn;
@@ -39,6 +40,9 @@ public:
     // empty afterwards.
     void appendRows(PackedReadings &&newRows);
     void clear();
+    // The rows as they are now, in a model of their own that another thread may read: a
+    // recording's packed rows are copied at once, whatever their number.
+    std::unique_ptr<DataModel> copy() const;
 
 private:
     // A reading object carries far more than its cells, and a long recording keeps a row for
