@@ -25,7 +25,7 @@ public:
     // Takes ownership.
     void appendPoint(ChartPoint *point);
     // Appends a whole series at once: values holds the points' values in the same order.
-    // Both are empty afterwards.
+    // points is empty afterwards.
     void appendPoints(PackedReadings &&points, const QVector<double> &values);
     void deletePoints();
 
