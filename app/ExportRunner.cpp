@@ -2,6 +2,7 @@
 // The record table written to a workbook off the user-interface thread, with a progress dialog.
 #include "ExportRunner.h"
 
+#include "DataModel.h"
 #include "TableSnapshot.h"
 
 #include <QApplication>
@@ -59,21 +60,29 @@ WorkbookExport::Result ExportRunner::run(const QAbstractItemModel &model, const 
     progress.setMinimumDuration(ProgressDelayMs);
     progress.setValue(0);
 
-    TableSnapshot snapshot(model);
-    while (!snapshot.copy(SliceMs)) {
-        progress.setValue(snapshot.copiedRows());
+    // The record table's rows are copied whole, packed as they are; any other model's
+    // display values in slices.
+    const auto *table = qobject_cast<const DataModel *>(&model);
+    const std::unique_ptr<const DataModel> copy = table ? table->copy() : nullptr;
+    const std::unique_ptr<TableSnapshot> snapshot =
+        table ? nullptr : std::make_unique<TableSnapshot>(model);
+    while (snapshot && !snapshot->copy(SliceMs)) {
+        progress.setValue(snapshot->copiedRows());
         QCoreApplication::processEvents();
     }
+    const QAbstractItemModel &rows =
+        copy ? static_cast<const QAbstractItemModel &>(*copy) : *snapshot;
 
     WorkbookExport::Result result = WorkbookExport::Result::Failed;
-    if (!snapshot.lost()) {
+    if (!snapshot || !snapshot->lost()) {
         // Writing has no steps to count: the bar turns into a busy indicator.
         progress.setRange(0, 0);
         QEventLoop loop;
         const std::unique_ptr<QThread> writer(QThread::create([&] {
-            result = WorkbookExport::write(snapshot, titles, fileName);
+            result = WorkbookExport::write(rows, titles, fileName);
             // Freed here too: a million rows take a while.
-            snapshot.release();
+            if (snapshot)
+                snapshot->release();
         }));
         connect(writer.get(), &QThread::finished, &loop, &QEventLoop::quit);
         writer->start();

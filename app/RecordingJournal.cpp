@@ -68,3 +68,8 @@ void RecordingJournal::flush()
 {
     m_writer->flush();
 }
+
+qint64 RecordingJournal::savedReadings() const
+{
+    return m_writer->committedReadings();
+}

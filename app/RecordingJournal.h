@@ -31,6 +31,8 @@ public:
     void close();
     // Waits until every reading recorded so far is on disk (or given up).
     void flush();
+    // Readings on disk so far, all journals of this window together; from any thread.
+    qint64 savedReadings() const;
 
 signals:
     // A journal cannot be written; the recording goes on in memory only. An empty reason:

@@ -4,11 +4,30 @@
 
 #include "toPixel.h"
 
+const ChartPoint *ChartLine::pointAt(int index) const
+{
+    ChartPoint &point = m_pointCache[size_t(m_nextCached)];
+    m_nextCached = (m_nextCached + 1) % pointCacheSize;
+    point.value = m_values.at(index);
+    point.text = m_points.valueText(index);
+    point.time = m_points.dateTime(index);
+    point.function = m_points.function(index);
+    point.unit = m_points.unit(index);
+    return &point;
+}
+
 void ChartLine::appendPoint(ChartPoint *point)
 {
     m_values.append(point->value);
-    m_points.push_back(std::move(*point));
+    m_points.append(point->time, point->function, QString(), point->text, point->unit);
     delete point;
+}
+
+void ChartLine::appendPoints(PackedReadings &&points, const QVector<double> &values)
+{
+    for (double value : values)
+        m_values.append(value);
+    m_points.append(std::move(points));
 }
 
 void ChartLine::deletePoints()

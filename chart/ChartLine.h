@@ -5,21 +5,28 @@
 #include "ChartPoint.h"
 #include "ColumnReduction.h"
 #include "MinMaxBlocks.h"
+#include "PackedReadings.h"
 
 #include <QColor>
 #include <QObject>
 #include <QVector>
-#include <deque>
+#include <array>
 
 class ChartLine : public QObject
 {
     Q_OBJECT
 
 public:
-    int pointCount() const { return int(m_points.size()); }
-    const ChartPoint *pointAt(int index) const { return &m_points[size_t(index)]; }
+    int pointCount() const { return m_points.size(); }
+    // The point rebuilt from what the line keeps of it; the pointer stays valid until
+    // pointAt has been asked for pointCacheSize further points.
+    const ChartPoint *pointAt(int index) const;
+    static constexpr int pointCacheSize = 8;
     // Takes ownership.
     void appendPoint(ChartPoint *point);
+    // Appends a whole series at once: values holds the points' values in the same order.
+    // points is empty afterwards.
+    void appendPoints(PackedReadings &&points, const QVector<double> &values);
     void deletePoints();
 
     // The points' values in a contiguous array with block minima and maxima.
@@ -47,10 +54,12 @@ public:
     void computePixelOffsets(int viewStart, int viewEnd);
 
 private:
-    // Held by value: a deque grows without moving its points and without spare room for as
-    // many again.
-    std::deque<ChartPoint> m_points;
+    // A long recording holds a point for every reading: the texts and times are kept packed,
+    // the values in m_values.
+    PackedReadings m_points;
     MinMaxBlocks m_values;
+    mutable std::array<ChartPoint, pointCacheSize> m_pointCache;
+    mutable int m_nextCached = 0;
     mutable ColumnCache m_columnCache;
     int m_offsetCount = 0;
     double m_offsetStep = 0.0;

@@ -7,6 +7,7 @@
 
 struct ChartPoint
 {
+    ChartPoint() = default;
     ChartPoint(double value, const QString &text, const QDateTime &time, const QString &function,
                const QString &unit);
 
@@ -15,7 +16,7 @@ struct ChartPoint
     QString displayText() const;
 
     QDateTime time;
-    double value;
+    double value = 0.0;
     QString text;
     QString function;
     QString unit;

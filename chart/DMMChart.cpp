@@ -80,6 +80,15 @@ void DMMChart::appendPoint(ChartPoint *point, int line)
     emit contentChanged();
 }
 
+void DMMChart::appendPoints(PackedReadings &&points, const QVector<double> &values, int line)
+{
+    m_lines.at(line)->appendPoints(std::move(points), values);
+    if (!m_selecting && !m_zoomed) {
+        m_axesDirty = true;
+        update();
+    }
+}
+
 void DMMChart::clearData()
 {
     {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writes recordings into journals on a thread of its own, committed at least every quarter second.
+// Writes recordings into journals on a thread of its own, committed by size or by time.
 #include "JournalWriter.h"
 
 #include "DmmData.h"
@@ -52,40 +52,65 @@ void JournalWriter::append(const DmmData *data)
         m_tasks.back().rows.reserve(1024);
     }
     m_tasks.back().rows.push_back(data);
+    // The writer is woken only where it waits for this: at the meter's pace the first reading
+    // after a quiet spell, at full speed a transaction's worth.
+    ++m_queuedRows;
+    if (m_sleeping || m_queuedRows == commitRows)
+        m_wake.notify_one();
 }
 
 void JournalWriter::close()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_tasks.push_back(Task{Task::Close, {}, {}, 0, {}});
+    m_wake.notify_one();
 }
 
 void JournalWriter::flush()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    m_flushing = true;
     m_wake.notify_all();
-    m_idle.wait(lock, [this] { return m_tasks.empty() && !m_busy; });
+    m_idle.wait(lock, [this] { return m_tasks.empty() && !m_busy && !m_uncommitted; });
+    m_flushing = false;
 }
 
 void JournalWriter::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (true) {
-        // Rows gather for a quarter second, then go to disk in one transaction.
-        m_wake.wait_for(lock, std::chrono::milliseconds(commitIntervalMs));
+        if (m_tasks.empty() && !m_uncommitted) {
+            // Nothing pending: no time-out, so an idle window costs nothing here.
+            if (m_stop)
+                break;
+            m_sleeping = true;
+            m_wake.wait(lock, [this] { return !m_tasks.empty() || m_stop; });
+            m_sleeping = false;
+            continue;
+        }
+        // Rows gather until the open transaction is due or holds enough.
+        if (m_uncommitted) {
+            m_wake.wait_until(lock, m_commitDue, [this] {
+                return m_stop || m_flushing || m_queuedRows >= commitRows ||
+                       (!m_tasks.empty() && m_tasks.front().kind != Task::Rows);
+            });
+        }
         std::deque<Task> tasks;
         tasks.swap(m_tasks);
+        m_queuedRows = 0;
         m_busy = true;
+        const bool finish = m_stop || m_flushing;
         lock.unlock();
         for (Task &task : tasks)
             process(task);
-        commit();
         tasks.clear();
+        if (finish || m_rowsInTransaction >= commitRows ||
+            std::chrono::steady_clock::now() >= m_commitDue)
+            commit();
         lock.lock();
         m_busy = false;
+        m_uncommitted = m_inTransaction;
         m_idle.notify_all();
-        if (m_stop && m_tasks.empty())
-            break;
     }
     lock.unlock();
     endJournal();
@@ -148,16 +173,26 @@ bool JournalWriter::startJournal(const Task &task)
     return true;
 }
 
+bool JournalWriter::beginTransaction()
+{
+    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail(QDir::toNativeSeparators(m_folder));
+        return false;
+    }
+    m_inTransaction = true;
+    m_rowsInTransaction = 0;
+    m_commitDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(commitIntervalMs);
+    return true;
+}
+
 void JournalWriter::insertRows(const std::vector<const DmmData *> &rows)
 {
-    if (!m_inTransaction) {
-        if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            fail(QDir::toNativeSeparators(m_folder));
-            return;
-        }
-        m_inTransaction = true;
-    }
     for (const DmmData *data : rows) {
+        // A writer that fell behind commits as it catches up, not once at the end.
+        if (m_inTransaction && m_rowsInTransaction >= commitRows)
+            commit();
+        if (!m_db || (!m_inTransaction && !beginTransaction()))
+            return;
         // The writer owns the reading now, and a time with its offset fixed converts cheaply.
         auto *owned = const_cast<DmmData *>(data);
         owned->setDateTime(m_offsets.fixed(data->dateTime()));
@@ -169,6 +204,7 @@ void JournalWriter::insertRows(const std::vector<const DmmData *> &rows)
             fail(QDir::toNativeSeparators(m_folder));
             return;
         }
+        ++m_rowsInTransaction;
     }
 }
 
@@ -179,6 +215,9 @@ void JournalWriter::commit()
     m_inTransaction = false;
     if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QDir::toNativeSeparators(m_folder));
+    else
+        m_committed.fetch_add(m_rowsInTransaction, std::memory_order_release);
+    m_rowsInTransaction = 0;
 }
 
 void JournalWriter::endJournal()
@@ -204,6 +243,7 @@ void JournalWriter::fail(const QString &what)
         if (m_inTransaction)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_inTransaction = false;
+        m_rowsInTransaction = 0;
         sqlite3_finalize(m_insert);
         m_insert = nullptr;
         sqlite3_close(m_db);

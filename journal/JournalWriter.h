@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writes recordings into journals on a thread of its own, committed at least every quarter second.
+// Writes recordings into journals on a thread of its own, committed by size or by time.
 #pragma once
 
 #include "LocalOffsetCache.h"
 #include "RunInfo.h"
 
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -37,8 +39,14 @@ public:
     void close();
     // Returns once everything handed over so far is on disk.
     void flush();
+    // Readings committed to the journals so far, all journals together; from any thread.
+    qint64 committedReadings() const { return m_committed.load(std::memory_order_acquire); }
 
+    // A reading is on disk at most this long after it was handed over, at the meter's pace,
+    // and a little more at full speed, where a transaction also ends at commitRows readings:
+    // a commit then never waits for a long batch to be written first.
     static constexpr int commitIntervalMs = 250;
+    static constexpr int commitRows = 4096;
 
 private:
     struct Task
@@ -53,6 +61,7 @@ private:
     void run();
     void process(Task &task);
     bool startJournal(const Task &task);
+    bool beginTransaction();
     void insertRows(const std::vector<const DmmData *> &rows);
     void commit();
     void endJournal();
@@ -67,14 +76,24 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::deque<Task> m_tasks;
+    // Readings in m_tasks.
+    int m_queuedRows = 0;
     bool m_stop = false;
     bool m_busy = false;
+    bool m_flushing = false;
+    // Rows are inserted but not yet committed.
+    bool m_uncommitted = false;
+    // The writer sleeps without a time-out: nothing is pending.
+    bool m_sleeping = false;
     std::thread m_thread;
+    std::atomic<qint64> m_committed{0};
 
     // The writer thread's own.
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_insert = nullptr;
     bool m_inTransaction = false;
+    int m_rowsInTransaction = 0;
+    std::chrono::steady_clock::time_point m_commitDue;
     RunInfo m_run;
     QByteArray m_timeBuffer;
     LocalOffsetCache m_offsets;

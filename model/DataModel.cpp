@@ -7,40 +7,6 @@
 
 #include <QMutexLocker>
 
-namespace {
-
-const QString stampFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-
-void putDigits(QChar *out, int number, int width)
-{
-    for (int i = width - 1; i >= 0; --i, number /= 10)
-        out[i] = QLatin1Char(char('0' + number % 10));
-}
-
-// An export asks for every row's time stamp, and QDateTime::toString parses its format
-// anew at each call; the fixed layout is written digit by digit instead.
-QString stampText(const QDateTime &dateTime)
-{
-    const QDate date = dateTime.date();
-    const QTime time = dateTime.time();
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999 || !time.isValid())
-        return dateTime.toString(stampFormat);
-    QString text(19, QLatin1Char('-'));
-    QChar *out = text.data();
-    putDigits(out, date.year(), 4);
-    putDigits(out + 5, date.month(), 2);
-    putDigits(out + 8, date.day(), 2);
-    out[10] = QLatin1Char(' ');
-    putDigits(out + 11, time.hour(), 2);
-    out[13] = QLatin1Char(':');
-    putDigits(out + 14, time.minute(), 2);
-    out[16] = QLatin1Char(':');
-    putDigits(out + 17, time.second(), 2);
-    return text;
-}
-
-} // namespace
-
 DataModel::DataModel(const QList<TableColumn *> &columns, QObject *parent)
     : QAbstractTableModel(parent), columns(columns)
 {
@@ -54,7 +20,7 @@ DataModel::~DataModel()
 
 int DataModel::rowCount(const QModelIndex &) const
 {
-    return int(rows.size());
+    return rows.size();
 }
 
 int DataModel::columnCount(const QModelIndex &) const
@@ -66,7 +32,6 @@ QVariant DataModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columns.size())
         return QVariant();
-    const Row &row = rows[size_t(index.row())];
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     if (role != Qt::DisplayRole)
@@ -75,15 +40,15 @@ QVariant DataModel::data(const QModelIndex &index, int role) const
     case 0:
         return index.row() + 1;
     case 1:
-        return stampText(row.dateTime);
+        return rows.stampText(index.row());
     case 2:
-        return row.function;
+        return rows.function(index.row());
     case 3:
-        return row.range;
+        return rows.range(index.row());
     case 4:
-        return row.valueText;
+        return rows.valueText(index.row());
     case 5:
-        return row.unit;
+        return rows.unit(index.row());
     default:
         return QVariant();
     }
@@ -105,7 +70,7 @@ bool DataModel::removeRows(int row, int count, const QModelIndex &parent)
     const int last = qMin(row + count, rowCount()) - 1;
     QMutexLocker lock(&mutex);
     beginRemoveRows(parent, row, last);
-    rows.erase(rows.begin() + row, rows.begin() + last + 1);
+    rows.erase(row, last - row + 1);
     endRemoveRows();
     return true;
 }
@@ -126,28 +91,34 @@ void DataModel::appendRow(const DmmData &data)
     QMutexLocker lock(&mutex);
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
-    rows.push_back({data.dateTime(), data.function(), data.range(), data.valueText(), data.unit()});
+    rows.append(data.dateTime(), data.function(), data.range(), data.valueText(), data.unit());
     endInsertRows();
 }
 
-void DataModel::appendRows(std::vector<Row> &&newRows)
+void DataModel::appendRows(PackedReadings &&newRows)
 {
-    if (newRows.empty())
+    if (newRows.isEmpty())
         return;
     QMutexLocker lock(&mutex);
     const int first = rowCount();
-    beginInsertRows(QModelIndex(), first, first + int(newRows.size()) - 1);
-    for (Row &row : newRows)
-        rows.push_back(std::move(row));
+    beginInsertRows(QModelIndex(), first, first + newRows.size() - 1);
+    rows.append(std::move(newRows));
     endInsertRows();
 }
 
 void DataModel::clear()
 {
-    if (rows.empty())
+    if (rows.isEmpty())
         return;
     QMutexLocker lock(&mutex);
     beginRemoveRows(QModelIndex(), 0, rowCount() - 1);
     rows.clear();
     endRemoveRows();
+}
+
+std::unique_ptr<DataModel> DataModel::copy() const
+{
+    auto copy = std::make_unique<DataModel>(columns);
+    copy->rows = rows;
+    return copy;
 }

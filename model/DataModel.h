@@ -2,13 +2,12 @@
 // The recorded readings as a six-column table, one row per recorded reading.
 #pragma once
 
+#include "PackedReadings.h"
+
 #include <QAbstractTableModel>
-#include <QDateTime>
 #include <QList>
 #include <QMutex>
-#include <QString>
-#include <deque>
-#include <vector>
+#include <memory>
 
 class DmmData;
 struct TableColumn;
@@ -33,28 +32,22 @@ public:
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // What the table shows of one reading. A reading object carries far more than its cells,
-    // and a long recording keeps a row for every reading.
-    struct Row
-    {
-        QDateTime dateTime;
-        QString function;
-        QString range;
-        QString valueText;
-        QString unit;
-    };
-
     // Takes ownership of the reading: keeps what the table shows and releases the rest.
     void append(const DmmData *data);
     // The same, where the reading goes on to another owner.
     void appendRow(const DmmData &data);
-    // A whole recording read from a file, announced to the views as one insertion.
-    void appendRows(std::vector<Row> &&newRows);
+    // A whole recording read from a file, announced to the views as one insertion; rows is
+    // empty afterwards.
+    void appendRows(PackedReadings &&newRows);
     void clear();
+    // The rows as they are now, in a model of their own that another thread may read: a
+    // recording's packed rows are copied at once, whatever their number.
+    std::unique_ptr<DataModel> copy() const;
 
 private:
-    // A deque grows without moving its rows and without spare room for as many again.
-    std::deque<Row> rows;
+    // A reading object carries far more than its cells, and a long recording keeps a row for
+    // every reading: only what the table shows is kept, packed.
+    PackedReadings rows;
     QList<TableColumn *> columns;
     QMutex mutex;
 };

@@ -2,7 +2,8 @@
 // Benchmark: the main window recording a million distinct readings that the scripted plug-in
 // emits from a thread of its own, as a meter plug-in does: readings per second, how the cost
 // per reading grows with the table, and the heap each recorded reading keeps; then the same
-// with every reading journaled to disk.
+// with every reading journaled to disk; then ten million readings, for the resident memory a
+// reading costs the whole process in a long recording.
 #include "DmmData.h"
 #include "DmmMode.h"
 #include "FakeMeterControl.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QPluginLoader>
 #include <QSemaphore>
 #include <QTableView>
@@ -26,11 +28,21 @@
 #include <pthread.h>
 #include <random>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 // Readings the plug-in may be ahead of the window, so that the window is what is measured.
 constexpr int readingsInFlight = 2000;
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
 
 size_t heapInUse()
 {
@@ -85,9 +97,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // A smaller run for a profiler: bench_acquisition <rows>.
+    // A smaller run for a profiler: bench_acquisition <rows> [<rows of the long run>, 0: none].
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
-    if (rows < 10000) {
+    const int longRows = argc > 2 ? QByteArray(argv[2]).toInt() : 10000000;
+    if (rows < 10000 || (longRows != 0 && longRows < 10000)) {
         std::fprintf(stderr, "at least 10000 rows\n");
         return 2;
     }
@@ -110,9 +123,11 @@ int main(int argc, char **argv)
         QMap<int, qint64> elapsedAt;
         size_t heapBefore = 0;
         size_t heapAfter = 0;
+        qint64 residentBefore = 0;
+        qint64 residentAfter = 0;
         int rowCount = 0;
     };
-    auto record = [&](bool journal) {
+    auto record = [&](bool journal, int rows) {
         Run result;
         Widget window;
         window.findChild<RecordingJournal *>()->setEnabled(journal);
@@ -122,7 +137,7 @@ int main(int argc, char **argv)
 
         // The last tenth of each table size: from 9,000 to 10,000 rows, and so on.
         QList<int> marks;
-        for (int size : {10000, 100000, 1000000}) {
+        for (int size : {10000, 100000, 1000000, 10000000}) {
             if (size <= rows)
                 marks << size / 10 * 9 << size;
         }
@@ -130,6 +145,7 @@ int main(int argc, char **argv)
             marks << rows / 10 * 9 << rows;
 
         result.heapBefore = heapInUse();
+        result.residentBefore = residentBytes();
         QSemaphore credits(readingsInFlight);
         QEventLoop loop;
         QElapsedTimer clock;
@@ -149,6 +165,7 @@ int main(int argc, char **argv)
         // What the last turn asked for (the scroll, the repaints) is part of the recording.
         settle(100);
         result.heapAfter = heapInUse();
+        result.residentAfter = residentBytes();
         result.rowCount = table->rowCount();
         return result;
     };
@@ -156,8 +173,8 @@ int main(int argc, char **argv)
     // The journals go to a folder of the benchmark's own.
     QTemporaryDir state;
     qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
-    const Run memory = record(false);
-    const Run journaled = record(true);
+    const Run memory = record(false, rows);
+    const Run journaled = record(true, rows);
 
     auto microsecondsPerReading = [&](const Run &run, int size) {
         const int first = size / 10 * 9;
@@ -191,5 +208,18 @@ int main(int argc, char **argv)
     const QStringList journals = JournalFolder::journals(JournalFolder::path());
     const qint64 onDisk = journals.isEmpty() ? 0 : JournalFile::status(journals.last()).readings;
     std::printf("journal_rows: %lld\n", onDisk);
-    return memory.rowCount == rows && journaled.rowCount == rows && onDisk == rows ? 0 : 1;
+    if (memory.rowCount != rows || journaled.rowCount != rows || onDisk != rows)
+        return 1;
+
+    // A long recording: what a reading costs the process in resident memory, the table's and
+    // the charts' share and everything else's, and the rate at its end.
+    if (longRows == 0)
+        return 0;
+    const Run long10m = record(false, longRows);
+    const char *longTag = longRows == 10000000 ? "10m" : "long";
+    std::printf("readings_per_s_%s: %.0f\n", longTag,
+                1e6 / microsecondsPerReading(long10m, longRows));
+    std::printf("bytes_per_reading_%s: %.1f\n", longTag,
+                double(long10m.residentAfter - long10m.residentBefore) / long10m.rowCount);
+    return long10m.rowCount == longRows ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The record table model: cells, header, clearing and row removal.
+// The record table model: cells, header, clearing, row removal and copies.
 #include "DataModel.h"
 #include "DmmData.h"
 #include "TableColumn.h"
@@ -35,6 +35,7 @@ private slots:
     void emptyModel();
     void cellsAndNumbering();
     void header();
+    void copyKeepsItsRows();
     void timeStamp_data();
     void timeStamp();
     void removeRows_data();
@@ -93,6 +94,25 @@ void tst_DataModel::cellsAndNumbering()
     QCOMPARE(model->rowCount(), 0);
     model->append(reading("9.999"));
     QCOMPARE(model->data(model->index(0, 0)).toInt(), 1);
+}
+
+void tst_DataModel::copyKeepsItsRows()
+{
+    // A copy holds every cell of the rows at the time it was made, whatever becomes of the
+    // table afterwards.
+    for (const char *text : {"1.234", "OL", "数值"})
+        model->append(reading(QString::fromUtf8(text)));
+    const std::unique_ptr<DataModel> copy = model->copy();
+    model->append(reading("5.0"));
+    model->removeRows(0, 1);
+    QCOMPARE(copy->rowCount(), 3);
+    QCOMPARE(copy->columnCount(), model->columnCount());
+    QCOMPARE(copy->headerData(4, Qt::Horizontal), model->headerData(4, Qt::Horizontal));
+    const QStringList last = {"3", "2026-12-17 09:05:07", "DCV", "20V", "数值", "V"};
+    for (int column = 0; column < 6; ++column)
+        QCOMPARE(copy->index(2, column).data().toString(), last.at(column));
+    model->clear();
+    QCOMPARE(copy->index(1, 4).data().toString(), QStringLiteral("OL"));
 }
 
 void tst_DataModel::timeStamp_data()

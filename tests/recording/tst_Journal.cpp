@@ -85,6 +85,7 @@ class tst_Journal : public QObject
 private slots:
     void writeReadAndEnd();
     void newJournalEndsTheLast();
+    void committedWithoutFlush();
     void prune();
     void folderCannotBeMade();
     void fullDisk();
@@ -148,6 +149,34 @@ void tst_Journal::newJournalEndsTheLast()
     writer.flush();
     QVERIFY(JournalFile::status(second).endedCleanly);
     QVERIFY(JournalFile::markEndedCleanly(second));
+}
+
+void tst_Journal::committedWithoutFlush()
+{
+    // More readings at once than a transaction holds, then a few: every one reaches the disk
+    // by itself, in transactions cut by size and by time, and is counted once.
+    QTemporaryDir dir;
+    const QDateTime start = QDateTime::currentDateTime();
+    const QString first = JournalFolder::newFileName(dir.path(), start);
+    const QString second = JournalFolder::newFileName(dir.path(), start.addSecs(1));
+    JournalWriter writer(dir.path(), JournalFolder::keepBytes, nullptr);
+    QCOMPARE(writer.committedReadings(), qint64(0));
+    writer.open(first, run(), 1);
+    const int many = 3 * JournalWriter::commitRows + 7;
+    for (int i = 0; i < many; ++i)
+        writer.append(sample(i));
+    QTRY_COMPARE(writer.committedReadings(), qint64(many));
+    writer.append(sample(many));
+    QTRY_COMPARE(writer.committedReadings(), qint64(many + 1));
+    writer.open(second, run(), 1);
+    for (int i = 0; i < 5; ++i)
+        writer.append(sample(i));
+    writer.close();
+    writer.flush();
+    QCOMPARE(writer.committedReadings(), qint64(many + 6));
+    QCOMPARE(JournalFile::status(first).readings, qint64(many + 1));
+    QCOMPARE(JournalFile::status(second).readings, qint64(5));
+    QCOMPARE(integrity(first), QStringLiteral("ok"));
 }
 
 void tst_Journal::prune()
