@@ -19,6 +19,7 @@
 #include <vector>
 
 class DmmData;
+class MqttCommandInbox;
 class QEventLoop;
 class ReadingSink;
 class SqliteSink;
@@ -67,6 +68,8 @@ private:
     bool pickDevice(QString *error);
     bool openSinks(QString *error);
     bool openDevice(QString *error);
+    bool openInbox(QString *error);
+    void runRemoteCommand(quint8 code, const QString &name);
     void syncSinks();
     void checkDuration();
     void tryReconnect();
@@ -94,6 +97,8 @@ private:
     // The status line's rate is taken over the last few seconds: (elapsed ms, readings).
     QVector<QPair<qint64, qint64>> m_rateSamples;
     std::vector<std::unique_ptr<ReadingSink>> m_sinks;
+    // After the sinks: it goes first, while the broker library is still set up.
+    std::unique_ptr<MqttCommandInbox> m_inbox;
     ReadingStats m_stats;
     AlarmWatch m_alarms;
     StatusLine m_status;

@@ -148,11 +148,17 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
         QStringLiteral("RULE"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("No status line."));
+    const QCommandLineOption acceptCommands(
+        QStringLiteral("accept-commands"),
+        QStringLiteral("Act on the meter's commands that arrive on the broker under "
+                       "PREFIX/<device>/command; the broker's access list says who may send "
+                       "them."));
     parser.addOptions(
         {helpOption, versionOption,    list,       device,   simulate, count,   duration,
          interval,   skipRepeat,       command,    format,   output,   sqlite,  mqtt,
          mqttUser,   mqttPasswordFile, mqttCaFile, mqttCert, mqttKey,  mqttQos, mqttQueue,
          syncMs,     reconnect,        stats,      alarm,    quiet});
+    parser.addOption(acceptCommands);
     const QCommandLineOption overwrite(QStringLiteral("overwrite"),
                                        QStringLiteral("Start the output file and the database "
                                                       "afresh instead of appending."));
@@ -259,11 +265,12 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     if (parser.isSet(sqlite) && parsed.sqlite.isEmpty())
         return invalid(QStringLiteral("empty database file name"));
     parsed.mqttGiven = parser.isSet(mqtt);
+    parsed.acceptCommands = parser.isSet(acceptCommands);
     if (parsed.mqttGiven && !OptionValues::parseMqttUrl(parser.value(mqtt), &parsed.mqtt, &reason))
         return invalid(reason);
     if (!parsed.mqttGiven) {
         for (const QCommandLineOption *needsBroker :
-             {&mqttUser, &mqttPasswordFile, &mqttCaFile, &mqttCert, &mqttKey}) {
+             {&mqttUser, &mqttPasswordFile, &mqttCaFile, &mqttCert, &mqttKey, &acceptCommands}) {
             if (parser.isSet(*needsBroker))
                 return invalid(
                     QStringLiteral("--%1 needs --mqtt").arg(needsBroker->names().last()));

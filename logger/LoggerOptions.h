@@ -36,6 +36,7 @@ struct LoggerOptions
     QString mqttKeyFile;
     int mqttQos = 1;
     int mqttQueue = 100000;
+    bool acceptCommands = false; // the meter's commands from PREFIX/<device>/command
     int syncMs = 1000;
     bool reconnect = false;
     bool stats = false;

@@ -2,13 +2,14 @@
 // Readings as JSON messages to an MQTT broker, with a bounded queue while the broker is away.
 #include "MqttSink.h"
 
+#include "LabMessage.h"
 #include "MqttReason.h"
+#include "MqttTls.h"
 #include "ReadingFormat.h"
 #include "RunInfo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -44,19 +45,6 @@ int libraryUsers = 0;
 const QByteArray onlineText = QByteArrayLiteral("online");
 const QByteArray offlineText = QByteArrayLiteral("offline");
 
-// The system's certificate authorities, one hashed file each (Debian's ca-certificates).
-const char *const systemCaFolder = "/etc/ssl/certs";
-// A client key is read without a passphrase: a prompt would hang a run without a terminal.
-int noPassphrase(char *, int, int, void *)
-{
-    return 0;
-}
-
-QByteArray nullable(const QString &text)
-{
-    return text.isEmpty() ? QByteArray() : QFile::encodeName(text);
-}
-
 const char *orNull(const QByteArray &text)
 {
     return text.isEmpty() ? nullptr : text.constData();
@@ -73,6 +61,7 @@ MqttSink::MqttSink(const MqttUrl &url, const QString &device, int qos, int queue
     const QByteArray base = url.prefix.toUtf8() + '/' + topicLevel(device).toUtf8();
     m_readingTopic = base + "/reading";
     m_statusTopic = base + "/status";
+    m_infoTopic = base + '/' + LabMessage::infoLevel;
 }
 
 MqttSink::~MqttSink()
@@ -163,35 +152,7 @@ bool MqttSink::open()
 
 bool MqttSink::setUpTls()
 {
-    // The library only says "invalid"; name the file and what is wrong with it.
-    const struct
-    {
-        const QString &name;
-        const char *role;
-    } files[] = {{m_caFile, "CA"}, {m_certFile, "certificate"}, {m_keyFile, "key"}};
-    for (const auto &file : files) {
-        QFile readable(file.name);
-        if (!file.name.isEmpty() && !readable.open(QIODevice::ReadOnly)) {
-            m_error = QStringLiteral("cannot read the MQTT %1 file '%2': %3")
-                          .arg(QLatin1String(file.role), file.name, readable.errorString());
-            return false;
-        }
-    }
-    const QByteArray caFile = nullable(m_caFile);
-    const QByteArray certFile = nullable(m_certFile);
-    const QByteArray keyFile = nullable(m_keyFile);
-    const int set =
-        mosquitto_tls_set(m_client, orNull(caFile), caFile.isEmpty() ? systemCaFolder : nullptr,
-                          orNull(certFile), orNull(keyFile), &noPassphrase);
-    // OpenSSL's own default places as well, which SSL_CERT_FILE and SSL_CERT_DIR can move.
-    if (set == MOSQ_ERR_SUCCESS && caFile.isEmpty())
-        mosquitto_int_option(m_client, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-    if (set != MOSQ_ERR_SUCCESS) {
-        m_error = QStringLiteral("cannot set up TLS for the MQTT broker: %1")
-                      .arg(MqttReason::plain(QString::fromUtf8(mosquitto_strerror(set))));
-        return false;
-    }
-    return true;
+    return MqttTls::setUp(m_client, m_caFile, m_certFile, m_keyFile, &m_error);
 }
 
 void MqttSink::tryConnect()
@@ -393,7 +354,10 @@ void MqttSink::brokerReached()
         m_outageSince = 0;
     }
     m_everConnected = true;
-    // Retained, so that a subscriber that comes later still learns the state.
+    // Retained, so that a subscriber that comes later still learns the state; the card first,
+    // so that one who sees the meter online knows what it is.
+    if (!m_info.isEmpty())
+        publish(m_infoTopic, m_info, true);
     publish(m_statusTopic, onlineText, true);
     QTimer::singleShot(ResendSettleMs + 1, this, &MqttSink::pump);
 }
@@ -475,6 +439,7 @@ bool MqttSink::write(const Reading &reading)
     QByteArray payload;
     QByteArray members = m_runMembers;
     ReadingFormat::appendJsonMember(&members, "seq", ++m_sequence);
+    LabMessage::appendDisplayMembers(&members, reading);
     ReadingFormat::appendJson(&payload, reading, members);
     while (!m_waiting.empty() && pending() >= m_queueLimit) {
         m_waiting.pop_front();

@@ -8,6 +8,8 @@
 #include <QString>
 #include <array>
 
+class QJsonObject;
+
 class ReadingParser
 {
 public:
@@ -42,6 +44,9 @@ public:
     // A reading needs its time, function and text; the rest defaults. False for a record that
     // is not a reading (bad time, bad number, bad flag).
     bool read(const Fields &fields, Reading *reading);
+    // The members of a JSON Lines record or a broker message; members of other names are left
+    // aside, a value may be a number or null.
+    bool readJson(const QJsonObject &object, Reading *reading);
 
 private:
     // A recording repeats its texts row after row: the last text of each field is kept and
