@@ -39,6 +39,15 @@ bool fromName(const QString &name, Code *code)
     return false;
 }
 
+QString nameOf(quint8 code)
+{
+    for (const Named &key : keys) {
+        if (key.code == code)
+            return QLatin1String(key.name);
+    }
+    return QString();
+}
+
 QStringList names()
 {
     QStringList list;

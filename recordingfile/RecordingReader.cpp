@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <iterator>
 #include <sqlite3.h>
 #include <thread>
