@@ -14,8 +14,10 @@
 LabLink::LabLink(LabDevices *devices, QObject *parent) : QObject(parent), m_devices(devices)
 {
     connect(devices, &LabDevices::changed, this, [this](const QByteArray &base) {
-        if (base == m_base)
-            update();
+        if (base != m_base)
+            return;
+        m_readingSinceStatus = false;
+        update();
     });
 }
 
@@ -28,6 +30,7 @@ void LabLink::open(MqttClient *client, const QByteArray &base)
     m_base = base;
     m_lastSeq.clear();
     m_emittedAny = false;
+    m_readingSinceStatus = false;
     m_client->subscribe(base + '/' + LabMessage::readingLevel);
     m_client->subscribe(base + '/' + LabMessage::commandResultLevel);
     update();
@@ -51,7 +54,10 @@ void LabLink::brokerChanged()
 
 void LabLink::update()
 {
-    const bool open = m_client && m_client->isConnected() && m_devices->isOnline(m_base);
+    // A reading after the status is the meter's word too: a broker that restarts may hand out
+    // a stale "offline" after the logger's "online".
+    const bool open = m_client && m_client->isConnected() &&
+                      (m_devices->isOnline(m_base) || m_readingSinceStatus);
     const bool commands = open && m_devices->acceptsCommands(m_base);
     if (commands != m_commands) {
         m_commands = commands;
@@ -92,6 +98,10 @@ void LabLink::take(const QByteArray &topic, const QByteArray &payload)
     LabMessage::Incoming incoming;
     if (!LabMessage::parseReading(payload, &incoming))
         return;
+    if (!m_readingSinceStatus) {
+        m_readingSinceStatus = true;
+        update();
+    }
     if (incoming.seq > 0) {
         auto last = m_lastSeq.find(incoming.runId);
         if (last != m_lastSeq.end() && incoming.seq <= last.value())

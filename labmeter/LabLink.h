@@ -59,6 +59,7 @@ private:
     QByteArray m_base;
     bool m_opened = false;
     bool m_commands = false;
+    bool m_readingSinceStatus = false;
     int m_sampleRate = 0;
     bool m_emittedAny = false;
     qint64 m_lastEmittedMs = 0;

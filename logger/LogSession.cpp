@@ -229,8 +229,10 @@ bool LogSession::openSinks(QString *error)
                                                m_options.mqttQueue);
         sink->setReporter([this](const QString &line) { print(line); });
         sink->setRun(m_run);
+        // The virtual meter is the one device without a path.
         sink->setInfo(LabMessage::infoPayload({m_deviceName, MeterPlugins::meterModel(),
-                                               m_run.simulated, m_options.acceptCommands}));
+                                               m_device->path.isEmpty(),
+                                               m_options.acceptCommands}));
         sink->setPassword(m_options.mqttPassword);
         sink->setTlsFiles(m_options.mqttCaFile, m_options.mqttCertFile, m_options.mqttKeyFile);
         const bool opened = sink->open();
