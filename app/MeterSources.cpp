@@ -5,6 +5,7 @@
 #include "ICP2110.h"
 #include "IDmm.h"
 #include "IMyDmm.h"
+#include "ISerialDevice.h"
 
 #include <QActionGroup>
 
@@ -34,6 +35,16 @@ int MeterSources::deviceCount() const
     for (const MeterPlugins &plugin : m_each)
         count += plugin.cp2110->deviceCount();
     return count;
+}
+
+int MeterSources::deviceCount(const QObject *reporter, int count) const
+{
+    int total = count;
+    for (const MeterPlugins &plugin : m_each) {
+        if (plugin.serialDevice->object() != reporter)
+            total += plugin.cp2110->deviceCount();
+    }
+    return total;
 }
 
 QList<DeviceHandle> MeterSources::devices() const

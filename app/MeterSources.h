@@ -22,6 +22,8 @@ public:
     const QList<MeterPlugins> &all() const { return m_each; }
     QList<ILabBroker *> labBrokers() const;
     int deviceCount() const;
+    // The devices of all when the plug-in whose port object is reporter has just counted count.
+    int deviceCount(const QObject *reporter, int count) const;
     QList<DeviceHandle> devices() const;
 
     // The plug-ins' commands go through this group: a lab meter that takes none greys it out.

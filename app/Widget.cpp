@@ -411,8 +411,7 @@ void Widget::slotDmmClosed()
 void Widget::slotUSBRefreshed(int cnt)
 {
     // Each plug-in counts its own devices; Connect offers those of all.
-    Q_UNUSED(cnt)
-    ui->actionConnect->setEnabled(meterSources->deviceCount() != 0);
+    ui->actionConnect->setEnabled(meterSources->deviceCount(sender(), cnt) != 0);
 }
 
 void Widget::on_actionTest_triggered()
