@@ -43,9 +43,9 @@ LabBrokerGroup::LabBrokerGroup(QWidget *parent)
 
 void LabBrokerGroup::chooseCaFile()
 {
-    const QString file = QFileDialog::getOpenFileName(
-        this, tr("Certificate authorities"), edtCaFile->text(),
-        QStringLiteral("PEM (*.pem *.crt);;All files (*)"));
+    const QString file =
+        QFileDialog::getOpenFileName(this, tr("Certificate authorities"), edtCaFile->text(),
+                                     QStringLiteral("PEM (*.pem *.crt);;All files (*)"));
     if (!file.isEmpty())
         edtCaFile->setText(file);
 }

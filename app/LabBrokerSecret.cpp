@@ -11,15 +11,21 @@ namespace {
 
 const SecretSchema *schema()
 {
-    static const SecretSchema definition = {
-        "org.dv215340.LabBroker",
-        SECRET_SCHEMA_NONE,
-        {
-            {"url", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema definition = {"org.dv215340.LabBroker",
+                                            SECRET_SCHEMA_NONE,
+                                            {
+                                                {"url", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                                {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                                {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                            },
+                                            0,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr};
     return &definition;
 }
 
@@ -40,9 +46,9 @@ bool lookup(const QString &url, const QString &user, QByteArray *password, QStri
 {
     error->clear();
     GError *gerror = nullptr;
-    gchar *found = secret_password_lookup_sync(schema(), nullptr, &gerror, "url",
-                                               url.toUtf8().constData(), "user",
-                                               user.toUtf8().constData(), nullptr);
+    gchar *found =
+        secret_password_lookup_sync(schema(), nullptr, &gerror, "url", url.toUtf8().constData(),
+                                    "user", user.toUtf8().constData(), nullptr);
     if (failed(gerror, error))
         return false;
     if (!found)
@@ -68,8 +74,8 @@ bool store(const QString &url, const QString &user, const QByteArray &password, 
 bool clear(const QString &url, const QString &user, QString *error)
 {
     GError *gerror = nullptr;
-    secret_password_clear_sync(schema(), nullptr, &gerror, "url", url.toUtf8().constData(),
-                               "user", user.toUtf8().constData(), nullptr);
+    secret_password_clear_sync(schema(), nullptr, &gerror, "url", url.toUtf8().constData(), "user",
+                               user.toUtf8().constData(), nullptr);
     return !failed(gerror, error);
 }
 

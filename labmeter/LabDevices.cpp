@@ -24,8 +24,9 @@ QList<QByteArray> LabDevices::filters(const QByteArray &prefix)
 
 QString LabDevices::description(const QString &place, const QString &device, bool online)
 {
-    const QString broker = online ? QCoreApplication::translate("LabDevices", "lab broker")
-                                  : QCoreApplication::translate("LabDevices", "lab broker, offline");
+    const QString broker = online
+                               ? QCoreApplication::translate("LabDevices", "lab broker")
+                               : QCoreApplication::translate("LabDevices", "lab broker, offline");
     const QString name = QStringLiteral("%1 (%2)").arg(device, broker);
     return place.isEmpty() ? name : QStringLiteral("%1 — %2").arg(place, name);
 }

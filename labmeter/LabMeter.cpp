@@ -71,7 +71,8 @@ bool LabMeter::open(ISerialDevice *)
 {
     const QByteArray base = deviceList().baseOf(selected());
     if (!m_client || base.isEmpty()) {
-        emit link().message(QCoreApplication::translate("LabMeter", "No such meter on the broker."));
+        emit link().message(
+            QCoreApplication::translate("LabMeter", "No such meter on the broker."));
         return false;
     }
     link().open(m_client.get(), base);

@@ -230,9 +230,9 @@ bool LogSession::openSinks(QString *error)
         sink->setReporter([this](const QString &line) { print(line); });
         sink->setRun(m_run);
         // The virtual meter is the one device without a path.
-        sink->setInfo(LabMessage::infoPayload({m_deviceName, MeterPlugins::meterModel(),
-                                               m_device->path.isEmpty(),
-                                               m_options.acceptCommands}));
+        sink->setInfo(
+            LabMessage::infoPayload({m_deviceName, MeterPlugins::meterModel(),
+                                     m_device->path.isEmpty(), m_options.acceptCommands}));
         sink->setPassword(m_options.mqttPassword);
         sink->setTlsFiles(m_options.mqttCaFile, m_options.mqttCertFile, m_options.mqttKeyFile);
         const bool opened = sink->open();
@@ -253,8 +253,7 @@ bool LogSession::openInbox(QString *error)
     m_inbox->client().setPassword(m_options.mqttPassword);
     m_inbox->client().setTlsFiles(m_options.mqttCaFile, m_options.mqttCertFile,
                                   m_options.mqttKeyFile);
-    connect(m_inbox.get(), &MqttCommandInbox::commandReceived, this,
-            &LogSession::runRemoteCommand);
+    connect(m_inbox.get(), &MqttCommandInbox::commandReceived, this, &LogSession::runRemoteCommand);
     if (m_inbox->open())
         return true;
     *error = m_inbox->error();

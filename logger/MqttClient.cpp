@@ -28,8 +28,9 @@ void initLibrary()
 
 QString libraryText(int result)
 {
-    return result == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(errno))
-                                    : MqttReason::plain(QString::fromUtf8(mosquitto_strerror(result)));
+    return result == MOSQ_ERR_ERRNO
+               ? QString::fromLocal8Bit(std::strerror(errno))
+               : MqttReason::plain(QString::fromUtf8(mosquitto_strerror(result)));
 }
 
 } // namespace
@@ -53,8 +54,7 @@ MqttClient::~MqttClient()
     mosquitto_destroy(m_client);
 }
 
-void MqttClient::setTlsFiles(const QString &caFile, const QString &certFile,
-                             const QString &keyFile)
+void MqttClient::setTlsFiles(const QString &caFile, const QString &certFile, const QString &keyFile)
 {
     m_caFile = caFile;
     m_certFile = certFile;
@@ -206,7 +206,9 @@ void MqttClient::onMessage(mosquitto *, void *self, const mosquitto_message *mes
     const QByteArray payload(static_cast<const char *>(message->payload), message->payloadlen);
     const bool retained = message->retain;
     QMetaObject::invokeMethod(
-        client, [client, topic, payload,
-                 retained] { emit client->messageReceived(topic, payload, retained); },
+        client,
+        [client, topic, payload, retained] {
+            emit client->messageReceived(topic, payload, retained);
+        },
         Qt::QueuedConnection);
 }

@@ -54,9 +54,8 @@ bool parseReading(const QByteArray &payload, Incoming *incoming)
     const QJsonValue run = object.value(QLatin1String("run_id"));
     incoming->runId = run.isString() ? run.toString().toUtf8() : QByteArray();
     qint64 seq = 0;
-    incoming->seq = wholeNumber(object.value(QLatin1String("seq")), 1, maxExactInteger, &seq)
-                        ? seq
-                        : 0;
+    incoming->seq =
+        wholeNumber(object.value(QLatin1String("seq")), 1, maxExactInteger, &seq) ? seq : 0;
     // The mode travels whole or not at all.
     qint64 code = 0;
     qint64 ranges = 0;

@@ -33,8 +33,8 @@ void forgetBroker()
 }
 
 // Fills the group as a user would and accepts the dialog.
-void enterBroker(Widget &window, const QString &url, const QString &user,
-                 const QString &password, bool remember)
+void enterBroker(Widget &window, const QString &url, const QString &user, const QString &password,
+                 bool remember)
 {
     bool seen = false;
     onNextModal("OptionDialog", [&](QWidget *modal) {
@@ -125,8 +125,7 @@ void tst_LabBrokerOptions::passwordForTheSessionWithoutASecretService()
         enterBroker(window, broker.url("lab"), QStringLiteral("bench"),
                     QStringLiteral("s3cret-word"), true);
         QVERIFY2(told.contains("session only"), qPrintable(told));
-        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QAction *>("actionConnect")->isEnabled(),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QAction *>("actionConnect")->isEnabled(), 20000);
         window.close();
     }
     const QByteArray saved = contents(settingsFile());
@@ -153,9 +152,12 @@ void tst_LabBrokerOptions::unusableAddressIsTold_data()
     QTest::newRow("not a broker") << "http://127.0.0.1/lab" << QString() << "mqtt://";
     QTest::newRow("password in the address")
         << "mqtt://user:pw@127.0.0.1/lab" << QString() << "password";
-    QTest::newRow("CA file without TLS") << "mqtt://127.0.0.1/lab" << "/etc/ssl/ca.pem" << "mqtts://";
-    QTest::newRow("CA file missing")
-        << "mqtts://127.0.0.1/lab" << "/nonexistent/ca.pem" << "/nonexistent/ca.pem";
+    QTest::newRow("CA file without TLS") << "mqtt://127.0.0.1/lab"
+                                         << "/etc/ssl/ca.pem"
+                                         << "mqtts://";
+    QTest::newRow("CA file missing") << "mqtts://127.0.0.1/lab"
+                                     << "/nonexistent/ca.pem"
+                                     << "/nonexistent/ca.pem";
 }
 
 void tst_LabBrokerOptions::unusableAddressIsTold()

@@ -19,8 +19,7 @@
 namespace {
 
 const QByteArray meterBase = "lab/bench-3/virtual-meter-simulation";
-const QString deviceName =
-    QString::fromUtf8("bench-3 — Virtual meter (simulation) (lab broker)");
+const QString deviceName = QString::fromUtf8("bench-3 — Virtual meter (simulation) (lab broker)");
 
 // The settings a lab user keeps: the broker, every reading recorded, none thinned out. The
 // plug-in stays loaded from one window to the next: it forgets the last test's broker first.
@@ -84,10 +83,7 @@ private slots:
     void commandsOnlyWhenTheLoggerAcceptsThem();
 
 private:
-    QAction *action(Widget &window, const char *name)
-    {
-        return window.findChild<QAction *>(name);
-    }
+    QAction *action(Widget &window, const char *name) { return window.findChild<QAction *>(name); }
     // Connects the window to the one meter on the broker.
     void connectToMeter(Widget &window);
 };

@@ -75,12 +75,12 @@ void tst_LabParts::devicesFromTopics_data()
 
     const QString virtualName =
         QString::fromUtf8("bench-3 — Virtual meter (simulation) (lab broker)");
-    QTest::newRow("card and online") << QByteArrayList{base + "/info", base + "/status"}
-                                     << QByteArrayList{virtualCard, "online"} << virtualName
-                                     << true;
-    QTest::newRow("online before the card") << QByteArrayList{base + "/status", base + "/info"}
-                                            << QByteArrayList{"online", virtualCard}
-                                            << virtualName << true;
+    QTest::newRow("card and online")
+        << QByteArrayList{base + "/info", base + "/status"} << QByteArrayList{virtualCard, "online"}
+        << virtualName << true;
+    QTest::newRow("online before the card")
+        << QByteArrayList{base + "/status", base + "/info"} << QByteArrayList{"online", virtualCard}
+        << virtualName << true;
     QTest::newRow("offline") << QByteArrayList{base + "/info", base + "/status"}
                              << QByteArrayList{virtualCard, "offline"}
                              << QString::fromUtf8(
@@ -88,8 +88,7 @@ void tst_LabParts::devicesFromTopics_data()
                              << true;
     // A logger of an older version: its topic level names it, and a real meter is assumed.
     QTest::newRow("no card") << QByteArrayList{base + "/status"} << QByteArrayList{"online"}
-                             << QString::fromUtf8(
-                                    "bench-3 — virtual-meter-simulation (lab broker)")
+                             << QString::fromUtf8("bench-3 — virtual-meter-simulation (lab broker)")
                              << false;
     QTest::newRow("right under the prefix")
         << QByteArrayList{"lab/hidraw3/status"} << QByteArrayList{"online"}
@@ -252,9 +251,7 @@ void tst_LabParts::malformedMessages_data()
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<bool>("reading");
     QTest::addColumn<bool>("hasMode");
-    QTest::newRow("whole") << message(1, "1", "r", 1766050201000,
-                                      &dcVolts)
-                           << true << true;
+    QTest::newRow("whole") << message(1, "1", "r", 1766050201000, &dcVolts) << true << true;
     QTest::newRow("without display members") << message(1) << true << false;
     QTest::newRow("not JSON") << QByteArray("online") << false << false;
     QTest::newRow("an array") << QByteArray("[1,2]") << false << false;

@@ -46,8 +46,8 @@ QList<QByteArray> withoutRepeats(const QList<QByteArray> &payloads)
 
 // The members a message adds to a reading's own: the run, the number, and what a window needs
 // to show the reading again.
-const char *const addedMembers[] = {"seq",  "run_id",      "device",
-                                    "mode", "mode_name",   "range_count", "counts"};
+const char *const addedMembers[] = {"seq",       "run_id",      "device", "mode",
+                                    "mode_name", "range_count", "counts"};
 
 // A reading's own members, without those a message adds.
 QJsonObject readingMembers(const QByteArray &json)
