@@ -2,10 +2,13 @@
 // The window with the lab plug-in, a real broker and the logger on the virtual meter: the
 // window records what the logger logs, and commands reach the meter only when it accepts them.
 #include "ILabBroker.h"
+#include "JournalFixture.h"
 #include "LoggerApp.h"
 #include "MqttBroker.h"
 #include "MqttClient.h"
+#include "ReadingFormat.h"
 #include "ReadingParser.h"
+#include "RecordingReader.h"
 #include "Widget.h"
 
 #include <QAbstractItemModel>
@@ -111,6 +114,7 @@ void tst_LabMeterSession::tableEqualsLoggerCsvAcrossABrokerRestart()
     MqttBroker broker;
     QVERIFY2(broker.start(), qPrintable(broker.error()));
     writeSettings(broker.url("lab"));
+    clearJournals();
     Widget window;
     window.show();
 
@@ -151,6 +155,21 @@ void tst_LabMeterSession::tableEqualsLoggerCsvAcrossABrokerRestart()
         QCOMPARE(rowCells(table, row), csv.at(first + row));
     }
     window.close();
+
+    // The journals keep every field as the logger wrote it, to the millisecond: written out
+    // again, they are the CSV's lines.
+    const QStringList lines = fileLines(app.path("run.csv"));
+    QStringList journaled;
+    for (const QString &journal : journalFiles()) {
+        LoadedRecording recording;
+        QCOMPARE(RecordingReader().read(journal, &recording), RecordingReader::Result::Read);
+        for (const Reading &reading : recording.readings) {
+            QByteArray line;
+            ReadingFormat::appendCsv(&line, reading);
+            journaled << QString::fromUtf8(line.chopped(2));
+        }
+    }
+    QCOMPARE(journaled, lines.mid(lines.size() - rows));
 }
 
 void tst_LabMeterSession::commandsOnlyWhenTheLoggerAcceptsThem_data()
