@@ -8,10 +8,14 @@
 #include "ISerialDevice.h"
 
 #include <QActionGroup>
+#include <algorithm>
 
 MeterSources::MeterSources(const QList<MeterPlugins> &each, QObject *parent)
     : QObject(parent), m_each(each)
 {
+    // The computer's own meters come first in the chooser, the lab's after them.
+    std::stable_partition(m_each.begin(), m_each.end(),
+                          [](const MeterPlugins &plugin) { return !plugin.labBroker; });
     for (const MeterPlugins &plugin : qAsConst(m_each)) {
         if (plugin.labBroker)
             connect(plugin.dmm->object(), SIGNAL(commandsAccepted(bool)), this,
