@@ -3,9 +3,11 @@
 // rebuilds from the logger's messages.
 #include "DmmData.h"
 #include "DmmMode.h"
+#include "ILabBroker.h"
 #include "LabDevices.h"
 #include "LabLink.h"
 #include "LabMessage.h"
+#include "MeterPlugins.h"
 #include "MqttClient.h"
 #include "ReadingFormat.h"
 
@@ -64,6 +66,7 @@ private slots:
     void linkFollowsStatusAndReadings();
     void malformedMessages_data();
     void malformedMessages();
+    void neverInPlaceOfTheComputersOwn();
 };
 
 void tst_LabParts::devicesFromTopics_data()
@@ -280,6 +283,30 @@ void tst_LabParts::malformedMessages()
     LabMessage::Incoming incoming;
     QCOMPARE(LabMessage::parseReading(payload, &incoming), reading);
     QCOMPARE(incoming.hasMode, hasMode);
+}
+
+void tst_LabParts::neverInPlaceOfTheComputersOwn()
+{
+    // The lab plug-in's file sorts before the USB one's and after it: neither way does the
+    // logger (or the window's first choice) take its parts.
+    for (const QString &labName : {QStringLiteral("liba.so"), QStringLiteral("libz.so")}) {
+        QTemporaryDir app;
+        QVERIFY(QDir(app.path()).mkdir("Lib"));
+        QVERIFY(QFile::copy(QStringLiteral(LAB_PLUGIN), app.filePath("Lib/" + labName)));
+        QVERIFY(QFile::copy(QStringLiteral(METER_PLUGIN), app.filePath("Lib/libm.so")));
+        QList<MeterPlugins> each;
+        const MeterPlugins found = MeterPlugins::load(app.path(), &each);
+        QVERIFY(found.complete());
+        QVERIFY(!found.labBroker);
+        QCOMPARE(each.size(), 2);
+        int labs = 0;
+        for (const MeterPlugins &plugin : each) {
+            QVERIFY(plugin.complete());
+            labs += plugin.labBroker ? 1 : 0;
+            QCOMPARE(plugin.dmm == found.dmm, !plugin.labBroker);
+        }
+        QCOMPARE(labs, 1);
+    }
 }
 
 QTEST_MAIN(tst_LabParts)
