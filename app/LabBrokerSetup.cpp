@@ -26,6 +26,16 @@ const QLatin1String rememberKey("LabBrokerRememberPassword");
 LabBrokerSetup::LabBrokerSetup(const QList<ILabBroker *> &brokers, QWidget *window)
     : QObject(window), m_brokers(brokers), m_window(window)
 {
+    for (ILabBroker *broker : brokers)
+        connect(broker->brokerObject(), SIGNAL(refused(QString)), this,
+                SLOT(tellRefused(QString)));
+}
+
+void LabBrokerSetup::tellRefused(const QString &reason)
+{
+    QMessageBox::warning(m_window, QString(),
+                         tr("The lab broker refused the connection: %1").arg(reason),
+                         QMessageBox::Ok);
 }
 
 LabBrokerSetup::~LabBrokerSetup()

@@ -39,6 +39,9 @@ signals:
     // The plug-ins were pointed at the broker (or at none).
     void brokerSet();
 
+private slots:
+    void tellRefused(const QString &reason);
+
 private:
     void pointBrokers();
 

@@ -19,6 +19,8 @@ public:
     // used.
     virtual QString setBroker(const QString &url, const QString &user, const QString &caFile,
                               const QByteArray &password) = 0;
+    // Emits "refused(QString)" when the broker refuses the login or its certificate for good.
+    virtual QObject *brokerObject() = 0;
 };
 
 #define ILabBroker_iid "com.davrin.ILabBroker"

@@ -45,6 +45,8 @@ signals:
     void usbRefreshed(int count);
     // A meter's status or card changed.
     void changed(const QByteArray &base);
+    // The broker refused the login or TLS failed for good: no meter will be listed.
+    void refused(const QString &reason);
 
 private:
     struct Meter

@@ -11,8 +11,18 @@
 
 #include <QDateTime>
 
+namespace {
+
+// How long newer readings wait for an older one that a broken connection delays.
+constexpr int HoldMs = 2000;
+
+} // namespace
+
 LabLink::LabLink(LabDevices *devices, QObject *parent) : QObject(parent), m_devices(devices)
 {
+    m_holdTimer.setSingleShot(true);
+    m_holdTimer.setInterval(HoldMs);
+    connect(&m_holdTimer, &QTimer::timeout, this, &LabLink::releaseHeld);
     connect(devices, &LabDevices::changed, this, [this](const QByteArray &base) {
         if (base != m_base)
             return;
@@ -28,7 +38,10 @@ void LabLink::open(MqttClient *client, const QByteArray &base)
     close();
     m_client = client;
     m_base = base;
-    m_lastSeq.clear();
+    m_seen.clear();
+    m_held.clear();
+    m_heldRun.clear();
+    m_holdTimer.stop();
     m_emittedAny = false;
     m_readingSinceStatus = false;
     m_client->subscribe(base + '/' + LabMessage::readingLevel);
@@ -38,6 +51,7 @@ void LabLink::open(MqttClient *client, const QByteArray &base)
 
 void LabLink::close()
 {
+    releaseHeld();
     if (m_client) {
         m_client->unsubscribe(m_base + '/' + LabMessage::readingLevel);
         m_client->unsubscribe(m_base + '/' + LabMessage::commandResultLevel);
@@ -102,12 +116,48 @@ void LabLink::take(const QByteArray &topic, const QByteArray &payload)
         m_readingSinceStatus = true;
         update();
     }
-    if (incoming.seq > 0) {
-        auto last = m_lastSeq.find(incoming.runId);
-        if (last != m_lastSeq.end() && incoming.seq <= last.value())
-            return;
-        m_lastSeq.insert(incoming.runId, incoming.seq);
+    if (incoming.seq <= 0) {
+        deliver(incoming);
+        return;
     }
+    if (!m_seen[incoming.runId].add(incoming.seq))
+        return;
+    // A message resent after a broken connection may come after newer ones: those wait a
+    // moment for it, so that the readings are recorded in the order they were taken.
+    if (incoming.runId != m_heldRun) {
+        releaseHeld();
+        m_heldRun = incoming.runId;
+        m_nextSeq = incoming.seq;
+    }
+    if (incoming.seq < m_nextSeq) {
+        deliver(incoming); // later than the wait: late, but not lost
+        return;
+    }
+    m_held.emplace(incoming.seq, incoming);
+    while (!m_held.empty() && m_held.begin()->first == m_nextSeq) {
+        deliver(m_held.begin()->second);
+        m_held.erase(m_held.begin());
+        ++m_nextSeq;
+    }
+    if (m_held.empty())
+        m_holdTimer.stop();
+    else if (!m_holdTimer.isActive())
+        m_holdTimer.start();
+}
+
+void LabLink::releaseHeld()
+{
+    m_holdTimer.stop();
+    // A number the logger dropped from its full queue never comes.
+    for (const auto &held : m_held) {
+        deliver(held.second);
+        m_nextSeq = held.first + 1;
+    }
+    m_held.clear();
+}
+
+void LabLink::deliver(const LabMessage::Incoming &incoming)
+{
     // Thinned by the readings' own time stamps, as a meter on this computer is; a clock set
     // back starts the spacing afresh.
     const qint64 ms = incoming.reading.msecsSinceEpoch;
@@ -117,6 +167,22 @@ void LabLink::take(const QByteArray &topic, const QByteArray &payload)
     m_emittedAny = true;
     m_lastEmittedMs = ms;
     emit display(build(incoming));
+}
+
+bool LabLink::Seen::add(qint64 seq)
+{
+    if (seq <= upTo || !above.insert(seq).second)
+        return false;
+    // A number the logger dropped from its full queue never comes: the ones beyond it are
+    // not kept without bound.
+    constexpr size_t MaxAbove = 4096;
+    if (above.size() > MaxAbove)
+        upTo = *above.begin() - 1;
+    while (!above.empty() && *above.begin() == upTo + 1) {
+        upTo = *above.begin();
+        above.erase(above.begin());
+    }
+    return true;
 }
 
 const DmmMode *LabLink::modeOf(const LabMessage::Incoming &incoming)

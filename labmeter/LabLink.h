@@ -8,7 +8,10 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 #include <deque>
+#include <map>
+#include <set>
 
 class DmmData;
 class DmmMode;
@@ -52,6 +55,8 @@ signals:
 
 private:
     void update();
+    void deliver(const LabMessage::Incoming &incoming);
+    void releaseHeld();
     const DmmMode *modeOf(const LabMessage::Incoming &incoming);
 
     LabDevices *m_devices;
@@ -63,7 +68,19 @@ private:
     int m_sampleRate = 0;
     bool m_emittedAny = false;
     qint64 m_lastEmittedMs = 0;
-    // The last sequence number seen of each run: QoS 1 may deliver a message twice.
-    QHash<QByteArray, qint64> m_lastSeq;
+    // The sequence numbers seen of each run: QoS 1 may deliver a message twice, and one resent
+    // after a broken connection may come after a newer one.
+    struct Seen
+    {
+        qint64 upTo = 0;        // every number up to this one was seen
+        std::set<qint64> above; // and these beyond it
+        // False for a number seen before; records it otherwise.
+        bool add(qint64 seq);
+    };
+    QHash<QByteArray, Seen> m_seen;
+    QByteArray m_heldRun;
+    qint64 m_nextSeq = 0;
+    std::map<qint64, LabMessage::Incoming> m_held;
+    QTimer m_holdTimer;
     std::deque<DmmMode> m_modes;
 };

@@ -57,6 +57,7 @@ QString LabMeter::setBroker(const QString &url, const QString &user, const QStri
     QObject::connect(client, &MqttClient::lost, &link(), [this] { link().brokerChanged(); });
     QObject::connect(client, &MqttClient::refused, &link(), [this](const QString &why) {
         emit link().message(why);
+        emit deviceList().refused(why);
         link().brokerChanged();
     });
     if (!client->open()) {

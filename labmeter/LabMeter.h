@@ -20,6 +20,7 @@ public:
 
     QString setBroker(const QString &url, const QString &user, const QString &caFile,
                       const QByteArray &password) override;
+    QObject *brokerObject() override { return &deviceList(); }
     // The meter chosen through selectDevice; the argument carries nothing more.
     bool open(ISerialDevice *device) override;
 

@@ -649,6 +649,10 @@ Do you want to open this file?</source>
         <translation>无法使用实验室消息服务器：%1</translation>
     </message>
     <message>
+        <source>The lab broker refused the connection: %1</source>
+        <translation>实验室消息服务器拒绝了连接：%1</translation>
+    </message>
+    <message>
         <source>The password cannot be kept in the desktop&apos;s secret store (%1); it is kept for this session only.</source>
         <translation>无法将密码保存在桌面的密钥存储中（%1）；密码仅在本次会话中保留。</translation>
     </message>

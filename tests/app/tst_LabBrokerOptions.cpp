@@ -135,11 +135,14 @@ void tst_LabBrokerOptions::passwordForTheSessionWithoutASecretService()
     QVERIFY(saved.contains("<LabBrokerRememberPassword>0</LabBrokerRememberPassword>"));
     QVERIFY(!saved.contains("s3cret-word"));
 
-    // The next start has the address but not the password: the broker refuses, nothing listed.
+    // The next start has the address but not the password: the broker refuses, and says so.
     forgetBroker();
+    QString refused;
+    answerNextMessageBox(&refused);
     Widget again;
     again.show();
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(!refused.isEmpty(), 20000);
+    QVERIFY2(refused.startsWith("The lab broker refused the connection: "), qPrintable(refused));
     QVERIFY(!again.findChild<QAction *>("actionConnect")->isEnabled());
     again.close();
 }

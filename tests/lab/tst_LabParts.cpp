@@ -63,6 +63,7 @@ private slots:
     void readingRebuiltWhole();
     void repeatsDroppedLateOnesKept();
     void thinnedByTheirOwnTimeStamps();
+    void resentOnesPutBackInOrder();
     void linkFollowsStatusAndReadings();
     void malformedMessages_data();
     void malformedMessages();
@@ -229,6 +230,33 @@ void tst_LabParts::thinnedByTheirOwnTimeStamps()
     for (int i = 0; i < 8; ++i)
         link.take(base + "/reading", message(i + 1, QString::number(i), "run-1", t + i * 400));
     QCOMPARE(texts, QStringList({"0", "3", "6"}));
+}
+
+void tst_LabParts::resentOnesPutBackInOrder()
+{
+    MqttClient client(MqttUrl{});
+    LabDevices devices;
+    LabLink link(&devices);
+    link.setSampleRate(0);
+    link.open(&client, base);
+    QStringList texts;
+    connect(&link, &LabLink::display, [&texts](const DmmData *data) {
+        texts << data->valueText();
+        delete data;
+    });
+    const qint64 t = 1766050201000;
+    for (int seq : {1, 3, 4, 2, 5, 7})
+        link.take(base + "/reading", message(seq, QString::number(seq), "run-1", t + seq * 100));
+    QCOMPARE(texts, QStringList({"1", "2", "3", "4", "5"}));
+    // Number 6 never comes (the logger's queue was full): 7 follows after a moment.
+    QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 6, 10000);
+    QCOMPARE(texts.last(), QString("7"));
+    link.take(base + "/reading", message(8, "8", "run-1", t + 800));
+    QCOMPARE(texts.last(), QString("8"));
+    // Held ones are not lost when the link closes.
+    link.take(base + "/reading", message(10, "10", "run-1", t + 1000));
+    link.close();
+    QCOMPARE(texts.last(), QString("10"));
 }
 
 void tst_LabParts::linkFollowsStatusAndReadings()
