@@ -27,8 +27,7 @@ LabBrokerSetup::LabBrokerSetup(const QList<ILabBroker *> &brokers, QWidget *wind
     : QObject(window), m_brokers(brokers), m_window(window)
 {
     for (ILabBroker *broker : brokers)
-        connect(broker->brokerObject(), SIGNAL(refused(QString)), this,
-                SLOT(tellRefused(QString)));
+        connect(broker->brokerObject(), SIGNAL(refused(QString)), this, SLOT(tellRefused(QString)));
 }
 
 void LabBrokerSetup::tellRefused(const QString &reason)
