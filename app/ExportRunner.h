@@ -24,8 +24,8 @@ public:
     // Copies the model's display values in short slices, then writes them with
     // WorkbookExport on a thread of its own, and returns its result. The window repaints and
     // readings arrive meanwhile; the user's input is held off, and the progress dialog shows
-    // when the export takes longer than ProgressDelayMs. The export holds the rows as they
-    // were at its start; a table emptied while they are still being copied fails it.
+    // when the export takes longer than ProgressDelayMs. The export writes the rows as they
+    // were at its start, also when the table is emptied or changes function meanwhile.
     WorkbookExport::Result run(const QAbstractItemModel &model, const QStringList &titles,
                                const QString &fileName);
 

@@ -28,6 +28,6 @@ void JournalRestore::offer(const QString &folder, QWidget *window, RecordingImpo
             .arg(status.started.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     if (QMessageBox::question(window, QString(), question, QMessageBox::Yes | QMessageBox::No) ==
         QMessageBox::Yes)
-        importer->open(newest, false);
+        importer->open(newest, RecordingImporter::Purpose::Restore);
     JournalFile::markEndedCleanly(newest);
 }

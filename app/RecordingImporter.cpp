@@ -36,7 +36,7 @@ void RecordingImporter::chooseAndOpen()
         open(fileName);
 }
 
-bool RecordingImporter::open(const QString &fileName, bool askBeforeReplacing)
+bool RecordingImporter::open(const QString &fileName, Purpose purpose)
 {
     // A drop or a second request while a file is being read waits for nothing: it is ignored.
     if (m_busy)
@@ -47,14 +47,20 @@ bool RecordingImporter::open(const QString &fileName, bool askBeforeReplacing)
     bool shown = false;
     // The same question as the Delete action's, before the table is replaced.
     if (outcome == Outcome::Loaded &&
-        (!askBeforeReplacing || m_view->isEmpty() ||
+        (purpose == Purpose::Restore || m_view->isEmpty() ||
          QMessageBox::question(
              m_window, QString(),
              QCoreApplication::translate("Widget", "Are you sure you want to delete this data?"),
              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)) {
         m_view->show(recording);
         shown = true;
-        emit replaced();
+        if (purpose == Purpose::Restore)
+            emit restored(fileName, recording.functionCode,
+                          recording.readings.empty() ? QString()
+                                                     : recording.readings.back().function,
+                          int(recording.readings.size()));
+        else
+            emit viewed();
         if (recording.skipped > 0)
             QMessageBox::information(
                 m_window, QString(),

@@ -19,13 +19,17 @@ public:
 
     // Asks for a file, then opens it.
     void chooseAndOpen();
-    // Reads the file; on success asks before a non-empty table is replaced, then shows it.
+    // A file opened to look at, or an interrupted journal taken back to go on with.
+    enum class Purpose { View, Restore };
+    // Reads the file; to view it, asks before a non-empty table is replaced; then shows it.
     // True when the table shows the file's readings.
-    bool open(const QString &fileName, bool askBeforeReplacing = true);
+    bool open(const QString &fileName, Purpose purpose = Purpose::View);
 
 signals:
-    // The table now holds a recording from a file.
-    void replaced();
+    // The table now holds the readings of a file to look at.
+    void viewed();
+    // The table now holds the journal fileName's readings, the last of them of function.
+    void restored(const QString &fileName, int functionCode, const QString &function, int readings);
 
 private:
     enum class Outcome { Loaded, Canceled, Failed };
