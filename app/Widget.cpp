@@ -5,6 +5,7 @@
 
 #include "AfterFirstPaint.h"
 #include "ApplicationFile.h"
+#include "ApplicationVersion.h"
 #include "ChartImageExport.h"
 #include "ChartPoint.h"
 #include "CsvExport.h"
@@ -85,7 +86,7 @@ Widget::Widget(QWidget *parent)
     restoreSettings();
     // Set after restoreSettings, so the file's Model and Version never take effect.
     model = MeterPlugins::meterModel();
-    version = QStringLiteral("1.03");
+    version = applicationVersion();
     initObj();
     initWidget();
     initSelf();
@@ -115,6 +116,9 @@ void Widget::showEvent(QShowEvent *event)
         restoreUI();
         // Once the window has been seen: the interrupted recording first, then a named file.
         AfterFirstPaint::run(this, [this] {
+            // Without every plug-in the window quits at once: nothing is asked.
+            if (!dmm || !myDmm || !serialDevice || !cp2110)
+                return;
             JournalRestore::offer(journal->folder(), this, importer);
             if (!pendingRecording.isEmpty())
                 importer->open(std::exchange(pendingRecording, QString()));

@@ -48,6 +48,18 @@ Status status(const QString &fileName)
     return status;
 }
 
+bool held(const QString &fileName)
+{
+    sqlite3 *db = openJournal(fileName);
+    if (!db)
+        return false;
+    // The writer keeps its journal locked exclusively from its first write to its end.
+    const int step =
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return step == SQLITE_BUSY || step == SQLITE_LOCKED;
+}
+
 bool markEndedCleanly(const QString &fileName)
 {
     sqlite3 *db = openJournal(fileName);

@@ -17,6 +17,8 @@ struct Status
 };
 
 Status status(const QString &fileName);
+// Another running window writes it: its journal stays locked until it ends.
+bool held(const QString &fileName);
 bool markEndedCleanly(const QString &fileName);
 
 } // namespace JournalFile
