@@ -18,6 +18,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
+#include <limits>
+#include <memory>
 #include <thread>
 
 RecordingImporter::RecordingImporter(QWidget *window, RecordingView *view)
@@ -79,26 +81,29 @@ RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
     RecordingReader reader(&progress, &cancel);
     RecordingReader::Result result = RecordingReader::Result::Unreadable;
 
-    QProgressDialog dialog(tr("Opening %1 ...").arg(QFileInfo(fileName).fileName()), tr("Cancel"),
-                           0, 1000, m_window);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setAutoReset(false);
-    dialog.setAutoClose(false);
-    dialog.hide();
+    // Gone before any message: a progress dialog left behind would show itself over it.
+    auto dialog = std::make_unique<QProgressDialog>(
+        tr("Opening %1 ...").arg(QFileInfo(fileName).fileName()), tr("Cancel"), 0, 1000, m_window);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setAutoReset(false);
+    dialog->setAutoClose(false);
+    // Shown by the poll below, never by the dialog's own timer.
+    dialog->setMinimumDuration(std::numeric_limits<int>::max());
+    dialog->hide();
     QEventLoop loop;
     QTimer poll;
     QElapsedTimer clock;
     clock.start();
-    connect(&poll, &QTimer::timeout, &dialog, [&] {
+    connect(&poll, &QTimer::timeout, dialog.get(), [&] {
         // A file read in a blink shows no dialog; a slow one shows it, whether its progress
         // moves or it waits on a slow medium.
-        if (!dialog.isVisible() && clock.elapsed() >= 400)
-            dialog.show();
-        dialog.setValue(progress.load());
-        if (dialog.wasCanceled())
+        if (!dialog->isVisible() && clock.elapsed() >= 400)
+            dialog->show();
+        dialog->setValue(progress.load());
+        if (dialog->wasCanceled())
             cancel = true;
     });
-    connect(&dialog, &QProgressDialog::canceled, &loop, [&] { cancel = true; });
+    connect(dialog.get(), &QProgressDialog::canceled, &loop, [&] { cancel = true; });
     std::thread worker([&] {
         result = reader.read(fileName, recording);
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
@@ -107,9 +112,9 @@ RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
     loop.exec();
     worker.join();
     poll.stop();
-    dialog.hide();
+    dialog.reset();
 
-    if (cancel || dialog.wasCanceled() || result == RecordingReader::Result::Canceled)
+    if (cancel || result == RecordingReader::Result::Canceled)
         return Outcome::Canceled;
     const QString name = QDir::toNativeSeparators(fileName);
     QString problem;
@@ -128,6 +133,11 @@ RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
         break;
     case RecordingReader::Result::Empty:
         problem = tr("%1 holds no readings.").arg(name);
+        break;
+    case RecordingReader::Result::Locked:
+        problem = tr("%1 is being recorded by another window. It opens once that window ends the "
+                     "recording.")
+                      .arg(name);
         break;
     case RecordingReader::Result::Unreadable:
         problem = tr("%1 cannot be opened: %2").arg(name, reader.detail());

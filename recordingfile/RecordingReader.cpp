@@ -5,10 +5,12 @@
 #include "ReadingParser.h"
 #include "RecordingTable.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <functional>
 #include <iterator>
 #include <sqlite3.h>
 #include <thread>
@@ -21,16 +23,23 @@ constexpr int busyTimeoutMs = 5000;
 
 const char databaseMagic[] = "SQLite format 3";
 
-// One CSV record (RFC 4180; quoted fields may hold commas, quotes and line ends) from pos on.
-// Unquoted fields point into data; quoted ones are unescaped into copies. False on a quote
-// that does not close or text after a closing quote.
-bool nextCsvRecord(const QByteArray &data, int *pos, std::vector<QByteArray> *fields)
+// A line longer than this is no record of a reading; it is skipped without being held whole.
+constexpr int longestLine = 1 << 20;
+constexpr qint64 chunkBytes = 4 << 20;
+
+enum class CsvParse { Good, Bad, Open };
+
+// One CSV record (RFC 4180 quoting) from text, a line or lines joined. Unquoted fields point
+// into text; quoted ones are unescaped into copies. Bad for text after a closing quote, Open when
+// the text ends inside a quoted field.
+CsvParse parseCsvRecord(const QByteArray &record, std::vector<QByteArray> *fields)
 {
     fields->clear();
-    const char *text = data.constData();
-    const int size = data.size();
-    int i = *pos;
-    bool good = true;
+    const char *text = record.constData();
+    int size = record.size();
+    if (size > 0 && text[size - 1] == '\r')
+        --size;
+    int i = 0;
     while (true) {
         if (i < size && text[i] == '"') {
             QByteArray field;
@@ -50,33 +59,154 @@ bool nextCsvRecord(const QByteArray &data, int *pos, std::vector<QByteArray> *fi
                 field.append(text[i++]);
             }
             if (!closed)
-                good = false;
+                return CsvParse::Open;
+            if (i < size && text[i] != ',')
+                return CsvParse::Bad;
             fields->push_back(field);
-            if (i < size && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
-                good = false;
-                while (i < size && text[i] != ',' && text[i] != '\n')
-                    ++i;
-            }
         } else {
             const int start = i;
-            while (i < size && text[i] != ',' && text[i] != '\r' && text[i] != '\n')
+            while (i < size && text[i] != ',')
                 ++i;
             fields->push_back(QByteArray::fromRawData(text + start, i - start));
         }
-        if (i < size && text[i] == ',') {
-            ++i;
-            continue;
-        }
-        // The record ends with CR LF, LF, a lone CR or the end of the data.
-        if (i < size && text[i] == '\r')
-            ++i;
-        if (i < size && text[i] == '\n')
-            ++i;
-        break;
+        if (i >= size)
+            return CsvParse::Good;
+        ++i; // the comma
     }
-    *pos = i;
-    return good;
 }
+
+// Groups the lines of a CSV file into records. The logger writes a record a line; a text with a
+// line end in it is quoted and goes on on the next lines. A quote that does not close within a
+// few lines, or lines joined that make no reading, make the first line bad on its own, and the
+// lines after it are read again as lines of their own.
+class CsvRecords
+{
+public:
+    // take(record) reads a record and says whether it was a reading; bad is counted up for
+    // each line that is not.
+    explicit CsvRecords(std::function<bool(const QByteArray &record, CsvParse parse)> take)
+        : m_take(std::move(take))
+    {
+    }
+
+    void feed(const QByteArray &line, int *bad)
+    {
+        std::vector<QByteArray> fields;
+        if (m_pending.empty()) {
+            const CsvParse parse = parseCsvRecord(line, &fields);
+            if (parse == CsvParse::Open)
+                m_pending.emplace_back(line.constData(), line.size());
+            else if (!m_take(line, parse))
+                ++*bad;
+            return;
+        }
+        m_pending.emplace_back(line.constData(), line.size());
+        QByteArray joined = m_pending.front();
+        for (size_t i = 1; i < m_pending.size(); ++i)
+            joined += '\n' + m_pending[i];
+        const CsvParse parse = parseCsvRecord(joined, &fields);
+        if (parse == CsvParse::Open && m_pending.size() < maxLines)
+            return;
+        if (parse != CsvParse::Open && m_take(joined, parse)) {
+            m_pending.clear();
+            return;
+        }
+        giveUpFirst(bad);
+    }
+
+    // Lines wait for a quote to close: a blank one may be part of the text.
+    bool waiting() const { return !m_pending.empty(); }
+
+    // At the end of the file: what waits for a closing quote is read line by line.
+    void finish(int *bad)
+    {
+        while (!m_pending.empty())
+            giveUpFirst(bad);
+    }
+
+private:
+    static constexpr size_t maxLines = 4;
+
+    void giveUpFirst(int *bad)
+    {
+        ++*bad;
+        std::vector<QByteArray> rest(m_pending.begin() + 1, m_pending.end());
+        m_pending.clear();
+        for (const QByteArray &line : rest)
+            feed(line, bad);
+    }
+
+    std::function<bool(const QByteArray &, CsvParse)> m_take;
+    std::vector<QByteArray> m_pending;
+};
+
+// The lines of a text, read in chunks: memory stays bounded whatever the size of the file.
+class LineReader
+{
+public:
+    explicit LineReader(QIODevice *device) : m_device(device) {}
+
+    // The next line without its line feed, valid until the next call; false at the end. A line
+    // longer than longestLine comes back empty with tooLong set.
+    bool next(QByteArray *line, bool *tooLong)
+    {
+        *tooLong = false;
+        while (true) {
+            const int end = m_buffer.indexOf('\n', m_pos);
+            if (end >= 0) {
+                take(line, end, end + 1, tooLong);
+                return true;
+            }
+            if (m_buffer.size() - m_pos > longestLine) {
+                m_skipping = true;
+                m_consumed += m_buffer.size() - m_pos;
+                m_pos = m_buffer.size();
+            }
+            if (m_atEnd) {
+                if (m_pos == m_buffer.size() && !m_skipping)
+                    return false;
+                take(line, m_buffer.size(), m_buffer.size(), tooLong);
+                return true;
+            }
+            fill();
+        }
+    }
+    // Bytes read so far.
+    qint64 position() const { return m_consumed; }
+    bool failed() const { return m_failed; }
+
+private:
+    void take(QByteArray *line, int end, int next, bool *tooLong)
+    {
+        *tooLong = m_skipping;
+        *line = m_skipping ? QByteArray()
+                           : QByteArray::fromRawData(m_buffer.constData() + m_pos, end - m_pos);
+        m_skipping = false;
+        m_consumed += next - m_pos;
+        m_pos = next;
+    }
+    void fill()
+    {
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+        const int kept = m_buffer.size();
+        m_buffer.resize(kept + int(chunkBytes));
+        const qint64 got = m_device->read(m_buffer.data() + kept, chunkBytes);
+        m_buffer.resize(kept + int(qMax<qint64>(got, 0)));
+        if (got <= 0) {
+            m_atEnd = true;
+            m_failed = got < 0;
+        }
+    }
+
+    QIODevice *m_device;
+    QByteArray m_buffer;
+    int m_pos = 0;
+    qint64 m_consumed = 0;
+    bool m_atEnd = false;
+    bool m_failed = false;
+    bool m_skipping = false;
+};
 
 bool blank(const QByteArray &line)
 {
@@ -126,134 +256,169 @@ RecordingReader::Result RecordingReader::read(const QString &fileName, LoadedRec
         file.close();
         return readDatabase(fileName, recording);
     }
-    const QByteArray data = file.readAll();
+    const Result result = readText(&file, file.size(), Text::Either, recording);
     if (file.error() != QFileDevice::NoError) {
         m_detail = file.errorString();
         return Result::Unreadable;
     }
-    for (char c : data) {
-        if (c == '{')
-            return readJsonLines(data, recording);
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            break;
-    }
-    return readCsv(data, recording);
+    return result;
 }
 
-RecordingReader::Result RecordingReader::readCsv(const QByteArray &input,
-                                                 LoadedRecording *recording)
+RecordingReader::Result RecordingReader::readCsv(const QByteArray &data, LoadedRecording *recording)
 {
-    // A byte order mark that some programs put first.
-    const QByteArray data = input.startsWith("\xEF\xBB\xBF") ? input.mid(3) : input;
-    int pos = 0;
-    std::vector<QByteArray> fields;
-    if (!nextCsvRecord(data, &pos, &fields))
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return readText(&buffer, data.size(), Text::Csv, recording);
+}
+
+RecordingReader::Result RecordingReader::readJsonLines(const QByteArray &data,
+                                                       LoadedRecording *recording)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return readText(&buffer, data.size(), Text::JsonLines, recording);
+}
+
+RecordingReader::Result RecordingReader::readText(QIODevice *device, qint64 total, Text kind,
+                                                  LoadedRecording *recording)
+{
+    LineReader lines(device);
+    QByteArray line;
+    bool tooLong = false;
+    // The first line that is not blank tells a JSON Lines file from a CSV file.
+    bool first = true;
+    bool found = false;
+    while (lines.next(&line, &tooLong)) {
+        // A byte order mark that some programs put first.
+        if (first && line.startsWith("\xEF\xBB\xBF"))
+            line = QByteArray::fromRawData(line.constData() + 3, line.size() - 3);
+        first = false;
+        if (tooLong || !blank(line)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return kind == Text::JsonLines ? finished(*recording, m_progress) : Result::NotRecording;
+    const bool json =
+        kind == Text::JsonLines || (kind == Text::Either && line.trimmed().startsWith('{'));
+
+    ReadingParser parser;
+    CsvColumns columns;
+    if (!json && (tooLong || !readCsvHeader(line, &columns)))
         return Result::NotRecording;
-    std::vector<int> fieldOfColumn;
+    bool sawReading = false;
+    auto keep = [&](Reading &&reading) {
+        sawReading = true;
+        recording->readings.push_back(std::move(reading));
+    };
+    CsvRecords records([&](const QByteArray &record, CsvParse parse) {
+        Reading reading;
+        if (parse != CsvParse::Good || !readCsvLine(record, columns, &parser, &reading))
+            return false;
+        keep(std::move(reading));
+        return true;
+    });
+    qint64 count = 0;
+    bool more = true;
+    if (!json)
+        more = lines.next(&line, &tooLong);
+    while (more) {
+        if (++count % reportEvery == 0) {
+            if (canceled())
+                return Result::Canceled;
+            report(lines.position(), total);
+        }
+        if (tooLong) {
+            ++recording->skipped;
+        } else if (!blank(line) || records.waiting()) {
+            Reading reading;
+            if (!json)
+                records.feed(line, &recording->skipped);
+            else if (readJsonLine(line, &parser, &reading))
+                keep(std::move(reading));
+            else
+                ++recording->skipped;
+        }
+        more = lines.next(&line, &tooLong);
+    }
+    records.finish(&recording->skipped);
+    if (lines.failed())
+        return Result::Unreadable;
+    if (json && !sawReading && recording->skipped > 0)
+        return Result::NotRecording;
+    return finished(*recording, m_progress);
+}
+
+bool RecordingReader::readCsvHeader(const QByteArray &line, CsvColumns *columns)
+{
+    std::vector<QByteArray> fields;
+    if (parseCsvRecord(line, &fields) != CsvParse::Good)
+        return false;
     ReadingParser::Fields header;
     for (const QByteArray &name : fields) {
         const int field = ReadingParser::fieldOf(name.trimmed());
-        fieldOfColumn.push_back(field);
+        columns->fieldOfColumn.push_back(field);
         if (field >= 0)
             header.set(field, nullptr, 0);
     }
     // The columns a reading cannot do without.
     for (const char *required : {"time", "function", "text"}) {
         if (!header.present[size_t(ReadingParser::fieldOf(required))])
-            return Result::NotRecording;
+            return false;
     }
-    ReadingParser parser;
-    int records = 0;
-    while (pos < data.size()) {
-        if (++records % reportEvery == 0) {
-            if (canceled())
-                return Result::Canceled;
-            report(pos, data.size());
-        }
-        const bool good = nextCsvRecord(data, &pos, &fields);
-        if (fields.size() == 1 && fields[0].isEmpty())
-            continue; // an empty line
-        ReadingParser::Fields values;
-        Reading reading;
-        if (good && fields.size() == fieldOfColumn.size()) {
-            for (size_t column = 0; column < fields.size(); ++column) {
-                if (fieldOfColumn[column] >= 0)
-                    values.set(fieldOfColumn[column], fields[column].constData(),
-                               fields[column].size());
-            }
-            if (parser.read(values, &reading)) {
-                recording->readings.push_back(std::move(reading));
-                continue;
-            }
-        }
-        ++recording->skipped;
-    }
-    return finished(*recording, m_progress);
+    return true;
 }
 
-RecordingReader::Result RecordingReader::readJsonLines(const QByteArray &data,
-                                                       LoadedRecording *recording)
+bool RecordingReader::readCsvLine(const QByteArray &line, const CsvColumns &columns,
+                                  ReadingParser *parser, Reading *reading)
 {
-    ReadingParser parser;
-    int lines = 0;
-    int pos = 0;
-    bool sawReading = false;
-    while (pos < data.size()) {
-        if (++lines % reportEvery == 0) {
-            if (canceled())
-                return Result::Canceled;
-            report(pos, data.size());
-        }
-        int end = data.indexOf('\n', pos);
-        if (end < 0)
-            end = data.size();
-        const QByteArray line = QByteArray::fromRawData(data.constData() + pos, end - pos);
-        pos = end + 1;
-        if (blank(line))
-            continue;
-        const QJsonDocument document = QJsonDocument::fromJson(line);
-        Reading reading;
-        bool good = false;
-        if (document.isObject()) {
-            const QJsonObject object = document.object();
-            ReadingParser::Fields values;
-            // The texts are kept until the reading is built.
-            std::vector<QByteArray> texts;
-            texts.reserve(size_t(object.size()));
-            good = true;
-            for (auto member = object.begin(); member != object.end(); ++member) {
-                const int field = ReadingParser::fieldOf(member.key().toUtf8());
-                if (field < 0)
-                    continue;
-                const QJsonValue value = member.value();
-                if (value.isString())
-                    texts.push_back(value.toString().toUtf8());
-                else if (value.isBool())
-                    texts.push_back(value.toBool() ? "1" : "0");
-                else if (value.isNull())
-                    continue; // a value the meter did not show as a number
-                else if (value.isDouble() && field == ReadingParser::fieldOf("value")) {
-                    values.valueIsNumber = true;
-                    values.valueNumber = value.toDouble();
-                    continue;
-                } else {
-                    good = false;
-                    break;
-                }
-                values.set(field, texts.back().constData(), texts.back().size());
-            }
-            good = good && parser.read(values, &reading);
-        }
-        if (good) {
-            sawReading = true;
-            recording->readings.push_back(std::move(reading));
-        } else {
-            ++recording->skipped;
-        }
+    std::vector<QByteArray> &fields = m_fields;
+    if (parseCsvRecord(line, &fields) != CsvParse::Good ||
+        fields.size() != columns.fieldOfColumn.size())
+        return false;
+    ReadingParser::Fields values;
+    for (size_t column = 0; column < fields.size(); ++column) {
+        if (columns.fieldOfColumn[column] >= 0)
+            values.set(columns.fieldOfColumn[column], fields[column].constData(),
+                       fields[column].size());
     }
-    if (!sawReading && recording->skipped > 0)
-        return Result::NotRecording;
-    return finished(*recording, m_progress);
+    return parser->read(values, reading);
+}
+
+bool RecordingReader::readJsonLine(const QByteArray &line, ReadingParser *parser, Reading *reading)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isObject())
+        return false;
+    const QJsonObject object = document.object();
+    ReadingParser::Fields values;
+    // The texts are kept until the reading is built.
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(object.size()));
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        const int field = ReadingParser::fieldOf(member.key().toUtf8());
+        if (field < 0)
+            continue;
+        const QJsonValue value = member.value();
+        if (value.isString())
+            texts.push_back(value.toString().toUtf8());
+        else if (value.isBool())
+            texts.push_back(value.toBool() ? "1" : "0");
+        else if (value.isNull())
+            continue; // a value the meter did not show as a number
+        else if (value.isDouble() && field == ReadingParser::fieldOf("value")) {
+            values.valueIsNumber = true;
+            values.valueNumber = value.toDouble();
+            continue;
+        } else {
+            return false;
+        }
+        values.set(field, texts.back().constData(), texts.back().size());
+    }
+    return parser->read(values, reading);
 }
 
 RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
@@ -265,6 +430,9 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](Result result) {
         m_detail = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
+        // A window keeps its journal locked for as long as it records into it.
+        if (db && (sqlite3_errcode(db) == SQLITE_BUSY || sqlite3_errcode(db) == SQLITE_LOCKED))
+            result = Result::Locked;
         sqlite3_close(db);
         return result;
     };
@@ -280,12 +448,31 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
                            "name = 'readings'",
                            -1, &statement, nullptr) != SQLITE_OK)
         return fail(Result::Damaged);
-    const bool known =
-        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) > 0;
+    const int step = sqlite3_step(statement);
+    const bool known = step == SQLITE_ROW && sqlite3_column_int(statement, 0) > 0;
     sqlite3_finalize(statement);
+    if (step != SQLITE_ROW)
+        return fail(Result::Damaged);
     if (!known) {
         sqlite3_close(db);
         return Result::NotRecording;
+    }
+    // Nor is a readings table without the columns a reading needs.
+    if (sqlite3_prepare_v2(db, "SELECT * FROM readings LIMIT 0", -1, &statement, nullptr) !=
+        SQLITE_OK)
+        return fail(Result::Damaged);
+    ReadingParser::Fields columns;
+    for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+        const int field = ReadingParser::fieldOf(sqlite3_column_name(statement, column));
+        if (field >= 0)
+            columns.set(field, nullptr, 0);
+    }
+    sqlite3_finalize(statement);
+    for (const char *required : {"time", "function", "text"}) {
+        if (!columns.present[size_t(ReadingParser::fieldOf(required))]) {
+            sqlite3_close(db);
+            return Result::NotRecording;
+        }
     }
 
     if (sqlite3_prepare_v2(db, RecordingTable::select, -1, &statement, nullptr) == SQLITE_OK) {
@@ -335,9 +522,10 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
         return Result::Canceled;
     size_t count = 0;
     for (int part = 0; part < parts; ++part) {
-        if (results[size_t(part)] != SQLITE_DONE) {
+        const int step = results[size_t(part)];
+        if (step != SQLITE_DONE) {
             m_detail = details[size_t(part)];
-            return Result::Damaged;
+            return step == SQLITE_BUSY || step == SQLITE_LOCKED ? Result::Locked : Result::Damaged;
         }
         count += loaded[size_t(part)].readings.size();
     }
