@@ -7,6 +7,7 @@
 #include "LoadedRecording.h"
 #include "RecordingReader.h"
 #include "RecordingView.h"
+#include "RecordingsDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +31,16 @@ RecordingImporter::RecordingImporter(QWidget *window, RecordingView *view)
 void RecordingImporter::chooseAndOpen()
 {
     const QString folder = JournalFolder::path();
+    // The window's own recordings first, described; any other file through the file dialog.
+    RecordingsDialog recordings(folder, m_window);
+    if (!recordings.isEmpty()) {
+        if (recordings.exec() != QDialog::Accepted)
+            return;
+        if (!recordings.chosen().isEmpty()) {
+            open(recordings.chosen());
+            return;
+        }
+    }
     const QString fileName = QFileDialog::getOpenFileName(
         m_window, tr("Open a recording"), QFileInfo(folder).isDir() ? folder : QString(),
         QStringLiteral("Recordings (*.sqlite *.sqlite3 *.db *.csv *.jsonl *.ndjson *.json);;"

@@ -35,13 +35,19 @@ Status status(const QString &fileName)
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT min(ended_cleanly), min(started_ms), "
-                           "(SELECT count(*) FROM readings) FROM runs",
+                           "(SELECT count(*) FROM readings), (SELECT max(time_ms) FROM readings), "
+                           "(SELECT function FROM readings ORDER BY id LIMIT 1) FROM runs",
                            -1, &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL) {
         status.readable = true;
         status.endedCleanly = sqlite3_column_int(statement, 0) != 0;
         status.started = QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(statement, 1));
         status.readings = sqlite3_column_int64(statement, 2);
+        if (sqlite3_column_type(statement, 3) != SQLITE_NULL)
+            status.ended = QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(statement, 3));
+        status.function =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 4)),
+                              sqlite3_column_bytes(statement, 4));
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);

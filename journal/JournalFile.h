@@ -14,6 +14,9 @@ struct Status
     bool endedCleanly = true;
     QDateTime started;
     qint64 readings = 0;
+    // The time of the last reading, and the function of the first; invalid and empty without.
+    QDateTime ended;
+    QString function;
 };
 
 Status status(const QString &fileName);

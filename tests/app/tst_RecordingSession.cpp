@@ -17,9 +17,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -94,6 +96,7 @@ private slots:
     void samplePointsNote();
     void functionChangeNote();
     void stopPausesRecording();
+    void recordingsList();
 };
 
 void tst_RecordingSession::init()
@@ -285,6 +288,68 @@ void tst_RecordingSession::stopPausesRecording()
     emitReading("3");
     QCOMPARE(column(window, 0), (QStringList{"1", "2"}));
     QCOMPARE(column(window, 4), (QStringList{"1", "3"}));
+}
+
+void tst_RecordingSession::recordingsList()
+{
+    // Three journals, oldest first: 2 readings and 3 readings interrupted, 4 ended cleanly.
+    const QDateTime start = QDateTime::currentDateTime();
+    QStringList names;
+    for (int count : {2, 3, 4}) {
+        names << JournalFolder::newFileName(JournalFolder::path(), start.addSecs(count));
+        QVERIFY(writeInterruptedJournal(names.last(), 3, dcReadings(count)));
+        if (count == 4)
+            QVERIFY(JournalFile::markEndedCleanly(names.last()));
+    }
+    // The newest interrupted one is offered at start; the other waits in the list.
+    QString question;
+    answerNextMessageBox(&question, QMessageBox::No);
+    Widget window;
+    window.show();
+    QTRY_VERIFY(!question.isEmpty());
+
+    QList<QStringList> listed;
+    onNextModal("RecordingsDialog", [&](QWidget *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Recordings"));
+        auto *list = dialog->findChild<QTreeWidget *>("twRecordings");
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            QStringList texts;
+            for (int column = 1; column < 5; ++column)
+                texts << list->topLevelItem(row)->text(column);
+            listed << texts;
+        }
+        QTreeWidgetItem *item = list->topLevelItem(1);
+        QTRY_VERIFY(!list->visualItemRect(item).isEmpty());
+        // The view opens on a double click of the item the first click pressed.
+        const QPoint at = list->visualItemRect(item).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    });
+    action(window, "actionImport")->trigger();
+    // Newest first: the end is the last reading's time.
+    auto endOf = [](int count) {
+        return QDateTime::fromMSecsSinceEpoch(1797500000000LL + (count - 1) * 1500)
+            .toString("yyyy-MM-dd hh:mm:ss");
+    };
+    QCOMPARE(listed, (QList<QStringList>{{endOf(4), "DC V", "4", ""},
+                                         {endOf(3), "DC V", "3", ""},
+                                         {endOf(2), "DC V", "2", "interrupted"}}));
+    QCOMPARE(tableOf(window)->rowCount(), 3);
+    // Opened to look at.
+    emitReading("9.5");
+    QCOMPARE(tableOf(window)->rowCount(), 3);
+
+    // Other File... goes on to the file dialog.
+    bool fileDialog = false;
+    onNextModal("RecordingsDialog",
+                [&](QWidget *dialog) { dialog->findChild<QPushButton *>("pbOtherFile")->click(); });
+    onNextModal("QFileDialog", [&](QWidget *dialog) {
+        fileDialog = true;
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    action(window, "actionImport")->trigger();
+    QTRY_VERIFY(fileDialog);
+    QCOMPARE(tableOf(window)->rowCount(), 3);
 }
 
 QTEST_MAIN(tst_RecordingSession)
