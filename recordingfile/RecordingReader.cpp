@@ -82,21 +82,20 @@ CsvParse parseCsvRecord(const QByteArray &record, std::vector<QByteArray> *field
 class CsvRecords
 {
 public:
-    // take(record) reads a record and says whether it was a reading; bad is counted up for
-    // each line that is not.
-    explicit CsvRecords(std::function<bool(const QByteArray &record, CsvParse parse)> take)
+    // take(fields) reads the fields of a record and says whether they were a reading; bad is
+    // counted up for each line that is not.
+    explicit CsvRecords(std::function<bool(const std::vector<QByteArray> &fields)> take)
         : m_take(std::move(take))
     {
     }
 
     void feed(const QByteArray &line, int *bad)
     {
-        std::vector<QByteArray> fields;
         if (m_pending.empty()) {
-            const CsvParse parse = parseCsvRecord(line, &fields);
+            const CsvParse parse = parseCsvRecord(line, &m_fields);
             if (parse == CsvParse::Open)
                 m_pending.emplace_back(line.constData(), line.size());
-            else if (!m_take(line, parse))
+            else if (parse == CsvParse::Bad || !m_take(m_fields))
                 ++*bad;
             return;
         }
@@ -104,10 +103,10 @@ public:
         QByteArray joined = m_pending.front();
         for (size_t i = 1; i < m_pending.size(); ++i)
             joined += '\n' + m_pending[i];
-        const CsvParse parse = parseCsvRecord(joined, &fields);
+        const CsvParse parse = parseCsvRecord(joined, &m_fields);
         if (parse == CsvParse::Open && m_pending.size() < maxLines)
             return;
-        if (parse != CsvParse::Open && m_take(joined, parse)) {
+        if (parse == CsvParse::Good && m_take(m_fields)) {
             m_pending.clear();
             return;
         }
@@ -136,8 +135,10 @@ private:
             feed(line, bad);
     }
 
-    std::function<bool(const QByteArray &, CsvParse)> m_take;
+    std::function<bool(const std::vector<QByteArray> &)> m_take;
     std::vector<QByteArray> m_pending;
+    // Kept for their room.
+    std::vector<QByteArray> m_fields;
 };
 
 // The lines of a text, read in chunks: memory stays bounded whatever the size of the file.
@@ -314,9 +315,9 @@ RecordingReader::Result RecordingReader::readText(QIODevice *device, qint64 tota
         sawReading = true;
         recording->readings.push_back(std::move(reading));
     };
-    CsvRecords records([&](const QByteArray &record, CsvParse parse) {
+    CsvRecords records([&](const std::vector<QByteArray> &fields) {
         Reading reading;
-        if (parse != CsvParse::Good || !readCsvLine(record, columns, &parser, &reading))
+        if (!readCsvFields(fields, columns, &parser, &reading))
             return false;
         keep(std::move(reading));
         return true;
@@ -372,12 +373,11 @@ bool RecordingReader::readCsvHeader(const QByteArray &line, CsvColumns *columns)
     return true;
 }
 
-bool RecordingReader::readCsvLine(const QByteArray &line, const CsvColumns &columns,
-                                  ReadingParser *parser, Reading *reading)
+bool RecordingReader::readCsvFields(const std::vector<QByteArray> &fields,
+                                    const CsvColumns &columns, ReadingParser *parser,
+                                    Reading *reading)
 {
-    std::vector<QByteArray> &fields = m_fields;
-    if (parseCsvRecord(line, &fields) != CsvParse::Good ||
-        fields.size() != columns.fieldOfColumn.size())
+    if (fields.size() != columns.fieldOfColumn.size())
         return false;
     ReadingParser::Fields values;
     for (size_t column = 0; column < fields.size(); ++column) {

@@ -50,8 +50,8 @@ private:
     };
     Result readText(QIODevice *device, qint64 total, Text kind, LoadedRecording *recording);
     static bool readCsvHeader(const QByteArray &line, CsvColumns *columns);
-    bool readCsvLine(const QByteArray &line, const CsvColumns &columns, ReadingParser *parser,
-                     Reading *reading);
+    static bool readCsvFields(const std::vector<QByteArray> &fields, const CsvColumns &columns,
+                              ReadingParser *parser, Reading *reading);
     static bool readJsonLine(const QByteArray &line, ReadingParser *parser, Reading *reading);
 
     bool canceled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
@@ -64,6 +64,4 @@ private:
     std::atomic<int> *m_progress;
     const std::atomic<bool> *m_cancel;
     QString m_detail;
-    // The fields of the CSV line being read, kept for their room.
-    std::vector<QByteArray> m_fields;
 };
