@@ -97,6 +97,7 @@ private slots:
     void functionChangeNote();
     void stopPausesRecording();
     void recordingsList();
+    void closeEndsTheRecording();
 };
 
 void tst_RecordingSession::init()
@@ -350,6 +351,23 @@ void tst_RecordingSession::recordingsList()
     action(window, "actionImport")->trigger();
     QTRY_VERIFY(fileDialog);
     QCOMPARE(tableOf(window)->rowCount(), 3);
+}
+
+void tst_RecordingSession::closeEndsTheRecording()
+{
+    Widget window;
+    window.show();
+    for (int i = 0; i < 3; ++i)
+        emitReading(QString::number(i));
+    window.close();
+    // Readings still queued while the window closes begin no journal of their own.
+    emitReading("3");
+    emitReading("4", "AC V", &acVolts);
+    window.findChild<RecordingJournal *>()->flush();
+    QCOMPARE(journalFiles().size(), 1);
+    const JournalFile::Status status = JournalFile::status(journalFiles().first());
+    QVERIFY(status.endedCleanly);
+    QCOMPARE(status.readings, qint64(3));
 }
 
 QTEST_MAIN(tst_RecordingSession)
