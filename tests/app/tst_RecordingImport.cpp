@@ -300,9 +300,17 @@ void tst_RecordingImport::notARecording()
     QTRY_COMPARE(rowCount(window), 2);
     const QList<Cells> before = tableCells(window);
     QString text;
-    answerNextMessageBox(&text);
+    // The progress dialog is gone by the time the message shows: none can come up over it.
+    int progressDialogs = -1;
+    onNextModal("QMessageBox", [&](QWidget *modal) {
+        progressDialogs = window.findChildren<QProgressDialog *>().size();
+        auto *box = static_cast<QMessageBox *>(modal);
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
     window.openRecording(fileName);
     QVERIFY2(text.contains(message), qPrintable(text));
+    QCOMPARE(progressDialogs, 0);
     QCOMPARE(tableCells(window), before);
     QCOMPARE(chartPoints(window), 2);
 }
