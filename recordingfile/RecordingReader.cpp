@@ -327,7 +327,12 @@ RecordingReader::Result RecordingReader::readText(QIODevice *device, qint64 tota
     if (!json)
         more = lines.next(&line, &tooLong);
     while (more) {
-        if (++count % reportEvery == 0) {
+        // Room for as many readings as lines like the first would fill the file: moving a
+        // million readings as the list grows costs more than reading them. Bounded, as the
+        // rest of the file may hold longer lines or none at all.
+        if (++count == 1 && !tooLong && total > 0)
+            recording->readings.reserve(size_t(qMin<qint64>(total / (line.size() + 1), 1 << 22)));
+        if (count % reportEvery == 0) {
             if (canceled())
                 return Result::Canceled;
             report(lines.position(), total);
