@@ -28,6 +28,9 @@ namespace JournalFile {
 
 Status status(const QString &fileName)
 {
+    // Asked of every journal at start and by Import's list: each part of the query takes a
+    // step of the index, not a pass over the readings. A journal only ever gains rows, so its
+    // first and last id count them.
     Status status;
     sqlite3 *db = openJournal(fileName);
     if (!db)
@@ -35,7 +38,9 @@ Status status(const QString &fileName)
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT min(ended_cleanly), min(started_ms), "
-                           "(SELECT count(*) FROM readings), (SELECT max(time_ms) FROM readings), "
+                           "coalesce((SELECT max(id) FROM readings) - "
+                           "(SELECT min(id) FROM readings) + 1, 0), "
+                           "(SELECT max(time_ms) FROM readings), "
                            "(SELECT function FROM readings ORDER BY id LIMIT 1) FROM runs",
                            -1, &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL) {
