@@ -2,6 +2,8 @@
 // Reads a whole recording: a journal or logger database, a CSV file or a JSON Lines file.
 #include "RecordingReader.h"
 
+#include "CsvRecords.h"
+#include "LineReader.h"
 #include "ReadingParser.h"
 #include "RecordingTable.h"
 
@@ -22,192 +24,6 @@ constexpr int reportEvery = 4096;
 constexpr int busyTimeoutMs = 5000;
 
 const char databaseMagic[] = "SQLite format 3";
-
-// A line longer than this is no record of a reading; it is skipped without being held whole.
-constexpr int longestLine = 1 << 20;
-constexpr qint64 chunkBytes = 4 << 20;
-
-enum class CsvParse { Good, Bad, Open };
-
-// One CSV record (RFC 4180 quoting) from text, a line or lines joined. Unquoted fields point
-// into text; quoted ones are unescaped into copies. Bad for text after a closing quote, Open when
-// the text ends inside a quoted field.
-CsvParse parseCsvRecord(const QByteArray &record, std::vector<QByteArray> *fields)
-{
-    fields->clear();
-    const char *text = record.constData();
-    int size = record.size();
-    if (size > 0 && text[size - 1] == '\r')
-        --size;
-    int i = 0;
-    while (true) {
-        if (i < size && text[i] == '"') {
-            QByteArray field;
-            ++i;
-            bool closed = false;
-            while (i < size) {
-                if (text[i] == '"') {
-                    if (i + 1 < size && text[i + 1] == '"') {
-                        field.append('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                field.append(text[i++]);
-            }
-            if (!closed)
-                return CsvParse::Open;
-            if (i < size && text[i] != ',')
-                return CsvParse::Bad;
-            fields->push_back(field);
-        } else {
-            const int start = i;
-            while (i < size && text[i] != ',')
-                ++i;
-            fields->push_back(QByteArray::fromRawData(text + start, i - start));
-        }
-        if (i >= size)
-            return CsvParse::Good;
-        ++i; // the comma
-    }
-}
-
-// Groups the lines of a CSV file into records. The logger writes a record a line; a text with a
-// line end in it is quoted and goes on on the next lines. A quote that does not close within a
-// few lines, or lines joined that make no reading, make the first line bad on its own, and the
-// lines after it are read again as lines of their own.
-class CsvRecords
-{
-public:
-    // take(fields) reads the fields of a record and says whether they were a reading; bad is
-    // counted up for each line that is not.
-    explicit CsvRecords(std::function<bool(const std::vector<QByteArray> &fields)> take)
-        : m_take(std::move(take))
-    {
-    }
-
-    void feed(const QByteArray &line, int *bad)
-    {
-        if (m_pending.empty()) {
-            const CsvParse parse = parseCsvRecord(line, &m_fields);
-            if (parse == CsvParse::Open)
-                m_pending.emplace_back(line.constData(), line.size());
-            else if (parse == CsvParse::Bad || !m_take(m_fields))
-                ++*bad;
-            return;
-        }
-        m_pending.emplace_back(line.constData(), line.size());
-        QByteArray joined = m_pending.front();
-        for (size_t i = 1; i < m_pending.size(); ++i)
-            joined += '\n' + m_pending[i];
-        const CsvParse parse = parseCsvRecord(joined, &m_fields);
-        if (parse == CsvParse::Open && m_pending.size() < maxLines)
-            return;
-        if (parse == CsvParse::Good && m_take(m_fields)) {
-            m_pending.clear();
-            return;
-        }
-        giveUpFirst(bad);
-    }
-
-    // Lines wait for a quote to close: a blank one may be part of the text.
-    bool waiting() const { return !m_pending.empty(); }
-
-    // At the end of the file: what waits for a closing quote is read line by line.
-    void finish(int *bad)
-    {
-        while (!m_pending.empty())
-            giveUpFirst(bad);
-    }
-
-private:
-    static constexpr size_t maxLines = 4;
-
-    void giveUpFirst(int *bad)
-    {
-        ++*bad;
-        std::vector<QByteArray> rest(m_pending.begin() + 1, m_pending.end());
-        m_pending.clear();
-        for (const QByteArray &line : rest)
-            feed(line, bad);
-    }
-
-    std::function<bool(const std::vector<QByteArray> &)> m_take;
-    std::vector<QByteArray> m_pending;
-    // Kept for their room.
-    std::vector<QByteArray> m_fields;
-};
-
-// The lines of a text, read in chunks: memory stays bounded whatever the size of the file.
-class LineReader
-{
-public:
-    explicit LineReader(QIODevice *device) : m_device(device) {}
-
-    // The next line without its line feed, valid until the next call; false at the end. A line
-    // longer than longestLine comes back empty with tooLong set.
-    bool next(QByteArray *line, bool *tooLong)
-    {
-        *tooLong = false;
-        while (true) {
-            const int end = m_buffer.indexOf('\n', m_pos);
-            if (end >= 0) {
-                take(line, end, end + 1, tooLong);
-                return true;
-            }
-            if (m_buffer.size() - m_pos > longestLine) {
-                m_skipping = true;
-                m_consumed += m_buffer.size() - m_pos;
-                m_pos = m_buffer.size();
-            }
-            if (m_atEnd) {
-                if (m_pos == m_buffer.size() && !m_skipping)
-                    return false;
-                take(line, m_buffer.size(), m_buffer.size(), tooLong);
-                return true;
-            }
-            fill();
-        }
-    }
-    // Bytes read so far.
-    qint64 position() const { return m_consumed; }
-    bool failed() const { return m_failed; }
-
-private:
-    void take(QByteArray *line, int end, int next, bool *tooLong)
-    {
-        *tooLong = m_skipping;
-        *line = m_skipping ? QByteArray()
-                           : QByteArray::fromRawData(m_buffer.constData() + m_pos, end - m_pos);
-        m_skipping = false;
-        m_consumed += next - m_pos;
-        m_pos = next;
-    }
-    void fill()
-    {
-        m_buffer.remove(0, m_pos);
-        m_pos = 0;
-        const int kept = m_buffer.size();
-        m_buffer.resize(kept + int(chunkBytes));
-        const qint64 got = m_device->read(m_buffer.data() + kept, chunkBytes);
-        m_buffer.resize(kept + int(qMax<qint64>(got, 0)));
-        if (got <= 0) {
-            m_atEnd = true;
-            m_failed = got < 0;
-        }
-    }
-
-    QIODevice *m_device;
-    QByteArray m_buffer;
-    int m_pos = 0;
-    qint64 m_consumed = 0;
-    bool m_atEnd = false;
-    bool m_failed = false;
-    bool m_skipping = false;
-};
 
 bool blank(const QByteArray &line)
 {
@@ -361,7 +177,7 @@ RecordingReader::Result RecordingReader::readText(QIODevice *device, qint64 tota
 bool RecordingReader::readCsvHeader(const QByteArray &line, CsvColumns *columns)
 {
     std::vector<QByteArray> fields;
-    if (parseCsvRecord(line, &fields) != CsvParse::Good)
+    if (CsvRecords::parse(line, &fields) != CsvRecords::Parse::Good)
         return false;
     ReadingParser::Fields header;
     for (const QByteArray &name : fields) {
