@@ -28,6 +28,12 @@ RecordingImporter::RecordingImporter(QWidget *window, RecordingView *view)
 {
 }
 
+RecordingImporter::~RecordingImporter()
+{
+    if (m_release.joinable())
+        m_release.join();
+}
+
 void RecordingImporter::chooseAndOpen()
 {
     const QString folder = JournalFolder::path();
@@ -80,6 +86,11 @@ bool RecordingImporter::open(const QString &fileName, Purpose purpose)
                 tr("%n record(s) of %1 could not be read and were left out.", "", recording.skipped)
                     .arg(QDir::toNativeSeparators(fileName)));
     }
+    // A million readings take a while to free: the window goes on meanwhile.
+    if (m_release.joinable())
+        m_release.join();
+    m_release = std::thread(
+        [freed = std::move(recording)]() mutable { std::vector<Reading>().swap(freed.readings); });
     m_busy = false;
     return shown;
 }

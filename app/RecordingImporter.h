@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <thread>
 
 class QWidget;
 class RecordingView;
@@ -16,6 +17,8 @@ class RecordingImporter : public QObject
 
 public:
     RecordingImporter(QWidget *window, RecordingView *view);
+    // Waits until the last file's readings are freed.
+    ~RecordingImporter() override;
 
     // Asks for a file, then opens it.
     void chooseAndOpen();
@@ -38,4 +41,6 @@ private:
     QWidget *m_window;
     RecordingView *m_view;
     bool m_busy = false;
+    // Frees the readings of the file shown last.
+    std::thread m_release;
 };
