@@ -43,8 +43,12 @@ void LineReader::fill()
     m_buffer.remove(0, m_pos);
     m_pos = 0;
     const int kept = m_buffer.size();
-    m_buffer.resize(kept + int(chunkBytes));
-    const qint64 got = m_device->read(m_buffer.data() + kept, chunkBytes);
+    // No more room than the rest of a file or a text in memory needs; a pipe may bring a chunk.
+    const qint64 want = m_device->isSequential()
+                            ? chunkBytes
+                            : qBound<qint64>(1, m_device->size() - m_device->pos(), chunkBytes);
+    m_buffer.resize(kept + int(want));
+    const qint64 got = m_device->read(m_buffer.data() + kept, want);
     m_buffer.resize(kept + int(qMax<qint64>(got, 0)));
     if (got <= 0) {
         m_atEnd = true;
