@@ -40,8 +40,10 @@ public:
     };
 
     // A reading needs its time, function and text; the rest defaults. False for a record that
-    // is not a reading (bad time, bad number, bad flag).
+    // is not a reading (bad time, bad number, bad flag, a text that is not UTF-8).
     bool read(const Fields &fields, Reading *reading);
+
+    static bool validUtf8(const char *data, int size);
 
 private:
     // A recording repeats its texts row after row: the last text of each field is kept and
@@ -50,4 +52,6 @@ private:
 
     std::array<QByteArray, fieldCount> m_lastBytes;
     std::array<QString, fieldCount> m_lastText;
+    // A text of the record being read was not UTF-8.
+    bool m_badText = false;
 };
