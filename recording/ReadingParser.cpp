@@ -4,9 +4,12 @@
 
 #include "ReadingFormat.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -190,4 +193,33 @@ bool ReadingParser::read(const Fields &fields, Reading *reading)
             reading->value = std::numeric_limits<double>::quiet_NaN();
     }
     return true;
+}
+
+bool ReadingParser::readJson(const QJsonObject &object, Reading *reading)
+{
+    Fields values;
+    // The texts are kept until the reading is built.
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(object.size()));
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        const int field = fieldOf(member.key().toUtf8());
+        if (field < 0)
+            continue;
+        const QJsonValue value = member.value();
+        if (value.isString())
+            texts.push_back(value.toString().toUtf8());
+        else if (value.isBool())
+            texts.push_back(value.toBool() ? "1" : "0");
+        else if (value.isNull())
+            continue; // a value the meter did not show as a number
+        else if (value.isDouble() && field == fieldOf("value")) {
+            values.valueIsNumber = true;
+            values.valueNumber = value.toDouble();
+            continue;
+        } else {
+            return false;
+        }
+        values.set(field, texts.back().constData(), texts.back().size());
+    }
+    return read(values, reading);
 }

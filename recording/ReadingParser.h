@@ -8,6 +8,8 @@
 #include <QString>
 #include <array>
 
+class QJsonObject;
+
 class ReadingParser
 {
 public:
@@ -42,6 +44,10 @@ public:
     // A reading needs its time, function and text; the rest defaults. False for a record that
     // is not a reading (bad time, bad number, bad flag).
     bool read(const Fields &fields, Reading *reading);
+    // The same from the members of a JSON object, by name; other members are left aside. A
+    // member of a reading's field that is neither text, flag, number value nor null makes it
+    // not a reading.
+    bool readJson(const QJsonObject &object, Reading *reading);
 
 private:
     // A recording repeats its texts row after row: the last text of each field is kept and

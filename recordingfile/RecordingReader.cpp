@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonValue>
 #include <iterator>
 #include <sqlite3.h>
 #include <thread>
@@ -214,36 +213,8 @@ RecordingReader::Result RecordingReader::readJsonLines(const QByteArray &data,
         const QJsonDocument document = QJsonDocument::fromJson(line);
         Reading reading;
         bool good = false;
-        if (document.isObject()) {
-            const QJsonObject object = document.object();
-            ReadingParser::Fields values;
-            // The texts are kept until the reading is built.
-            std::vector<QByteArray> texts;
-            texts.reserve(size_t(object.size()));
-            good = true;
-            for (auto member = object.begin(); member != object.end(); ++member) {
-                const int field = ReadingParser::fieldOf(member.key().toUtf8());
-                if (field < 0)
-                    continue;
-                const QJsonValue value = member.value();
-                if (value.isString())
-                    texts.push_back(value.toString().toUtf8());
-                else if (value.isBool())
-                    texts.push_back(value.toBool() ? "1" : "0");
-                else if (value.isNull())
-                    continue; // a value the meter did not show as a number
-                else if (value.isDouble() && field == ReadingParser::fieldOf("value")) {
-                    values.valueIsNumber = true;
-                    values.valueNumber = value.toDouble();
-                    continue;
-                } else {
-                    good = false;
-                    break;
-                }
-                values.set(field, texts.back().constData(), texts.back().size());
-            }
-            good = good && parser.read(values, &reading);
-        }
+        if (document.isObject())
+            good = parser.readJson(document.object(), &reading);
         if (good) {
             sawReading = true;
             recording->readings.push_back(std::move(reading));
