@@ -40,7 +40,7 @@ int libraryUsers = 0;
 MqttSource::MqttSource(const MqttUrl &url, QObject *parent)
     : QObject(parent), m_url(url), m_retryDelayMs(ReconnectDelayMinSeconds * 1000)
 {
-    m_filter = url.prefix.toUtf8() + "/+/reading";
+    m_filter = url.prefix.toUtf8() + "/#";
     // The broker keeps a session by its client id: the same collector gets the same one.
     const QByteArray place = QSysInfo::machineHostName().toUtf8() + '/' + url.prefix.toUtf8();
     m_clientId = QStringLiteral("dv215340-collect-") +
@@ -179,7 +179,11 @@ void MqttSource::onDisconnect(mosquitto *, void *self, int result)
 void MqttSource::onMessage(mosquitto *, void *self, const mosquitto_message *message)
 {
     auto *source = static_cast<MqttSource *>(self);
-    if (!message->payload || message->payloadlen <= 0)
+    // Readings only: not the status, commands or what else shares the prefix.
+    const char *topic = message->topic;
+    const size_t length = topic ? std::strlen(topic) : 0;
+    if (!message->payload || message->payloadlen <= 0 || length < 8 ||
+        std::strcmp(topic + length - 8, "/reading") != 0)
         return;
     bool first = false;
     for (;;) {

@@ -29,8 +29,9 @@ class MqttSource : public QObject
 public:
     using Handler = std::function<void(const RunInfo &run, qint64 seq, const Reading &reading)>;
 
-    // Subscribes to PREFIX/+/reading at QoS 1 in a session the broker keeps, so that readings
-    // published while this program is away wait for it.
+    // Subscribes to PREFIX/# at QoS 1 in a session the broker keeps, so that readings published
+    // while this program is away wait for it, and takes the messages of topics that end in
+    // /reading.
     explicit MqttSource(const MqttUrl &url, QObject *parent = nullptr);
     ~MqttSource() override;
 

@@ -497,11 +497,28 @@ void PostgresSink::run()
 
 bool PostgresSink::store(const Batch &batch, QString *reason, bool *final)
 {
+    // Straight into the table first; a batch that holds a reading stored already (sent again
+    // after a connection broke before its commit was confirmed, or from a broker's repeat
+    // after the collector started again) goes through "incoming", which leaves those out.
+    bool repeated = false;
+    if (attempt(batch, true, reason, final, &repeated))
+        return true;
+    if (!repeated)
+        return false;
+    reason->clear();
+    return attempt(batch, false, reason, final, &repeated);
+}
+
+bool PostgresSink::attempt(const Batch &batch, bool direct, QString *reason, bool *final,
+                           bool *repeated)
+{
     auto command = [&](PGresult *result, ExecStatusType expected) {
         const bool done = PQresultStatus(result) == expected;
         if (!done) {
+            const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            *repeated = direct && state && qstrcmp(state, "23505") == 0;
             *reason = oneLine(PQerrorMessage(m_conn));
-            *final = statementFailureIsFinal(m_conn, result);
+            *final = !*repeated && statementFailureIsFinal(m_conn, result);
         }
         PQclear(result);
         return done;
@@ -533,7 +550,8 @@ bool PostgresSink::store(const Batch &batch, QString *reason, bool *final)
                                     8, nullptr, values, nullptr, nullptr, 0),
                        PGRES_COMMAND_OK);
     }
-    const QByteArray copy = "COPY incoming (" + columnList(true) + ") FROM STDIN";
+    const QByteArray copy = QByteArray("COPY ") + (direct ? "readings" : "incoming") + " (" +
+                            columnList(true) + ") FROM STDIN";
     done = done && command(PQexec(m_conn, copy.constData()), PGRES_COPY_IN);
     if (done && (PQputCopyData(m_conn, batch.copyText.constData(), batch.copyText.size()) != 1 ||
                  PQputCopyEnd(m_conn, nullptr) != 1)) {
@@ -548,10 +566,11 @@ bool PostgresSink::store(const Batch &batch, QString *reason, bool *final)
         while (PGresult *more = PQgetResult(m_conn))
             PQclear(more);
     }
+    // No conflict target: a table partitioned by time keys its readings by (run_id, seq,
+    // time_ms), which a retried reading repeats as well.
     const QByteArray insert = "INSERT INTO readings (" + columnList(true) + ") SELECT " +
-                              columnList(true) +
-                              " FROM incoming ON CONFLICT (run_id, seq) DO NOTHING";
-    done = done && exec(insert.constData());
+                              columnList(true) + " FROM incoming ON CONFLICT DO NOTHING";
+    done = done && (direct || exec(insert.constData()));
     done = done && exec("COMMIT");
     if (!done && PQstatus(m_conn) == CONNECTION_OK)
         PQclear(PQexec(m_conn, "ROLLBACK"));

@@ -77,6 +77,9 @@ private:
     void run();
     // Sends one batch in one transaction; false with a reason, final when retrying cannot help.
     bool store(const Batch &batch, QString *reason, bool *final);
+    // One try: direct copies into "readings" and fails with repeated set when a reading is
+    // there already.
+    bool attempt(const Batch &batch, bool direct, QString *reason, bool *final, bool *repeated);
     bool markEnded(QString *reason);
     void outageBegins(const QString &reason);
     void failFromWorker(const QString &line);

@@ -5,6 +5,9 @@
 #include "LoggerApp.h"
 #include "MqttBroker.h"
 #include "PostgresServer.h"
+#include "PostgresSink.h"
+#include "Reading.h"
+#include "RunInfo.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -86,6 +89,7 @@ class tst_LoggerPostgres : public QObject
 private slots:
     void initTestCase();
     void sameRowsAsSqlite();
+    void repeatsStoredOnce();
     void refused_data();
     void refused();
     void everyReadingOnceThroughRestarts();
@@ -157,6 +161,34 @@ void tst_LoggerPostgres::sameRowsAsSqlite()
     }
     QCOMPARE(server.query(QStringLiteral("SELECT %1 FROM runs").arg(runColumns)),
              query(app.path("out.db"), QByteArray("SELECT ") + runColumns + " FROM runs"));
+}
+
+void tst_LoggerPostgres::repeatsStoredOnce()
+{
+    // A collector started again gets from the broker's session some readings it stored before
+    // its end; batches that hold them, whole or in part, store only the new ones.
+    PostgresServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    const RunInfo run = RunInfo::begin("dv215340-log", "1.0", "DV215340", "bench-1", false);
+    auto store = [&](int first, int last) {
+        PostgresSink sink(server.url(), 1000);
+        QVERIFY2(sink.open(), qPrintable(sink.error()));
+        for (int seq = first; seq <= last; ++seq) {
+            Reading reading;
+            reading.msecsSinceEpoch = 1797000000000 + seq;
+            reading.function = QStringLiteral("DC V");
+            reading.value = seq;
+            reading.valueText = QString::number(seq);
+            QVERIFY(sink.writeOf(run, seq, reading));
+        }
+        QVERIFY2(sink.finish(), qPrintable(sink.error()));
+    };
+    store(1, 10);
+    store(5, 15);
+    store(1, 15);
+    QVERIFY2(storedOnce(&server, QStringLiteral("lab"), 15).isEmpty(),
+             qPrintable(storedOnce(&server, QStringLiteral("lab"), 15)));
+    QCOMPARE(server.query("SELECT count(*) FROM runs"), QList<QStringList>{{"1"}});
 }
 
 void tst_LoggerPostgres::refused_data()
