@@ -243,8 +243,9 @@ QString PostgresSink::checkUrl(const QString &url)
     char *error = nullptr;
     PQconninfoOption *options = PQconninfoParse(url.toUtf8().constData(), &error);
     if (!options) {
-        const QString reason =
-            error ? oneLine(error) : QStringLiteral("out of memory reading the address");
+        // libpq quotes the address, which may hold a password.
+        QString reason = error ? oneLine(error) : QStringLiteral("out of memory reading it");
+        reason.replace(url, QStringLiteral("…"));
         PQfreemem(error);
         return QStringLiteral("bad PostgreSQL address: %1").arg(reason);
     }

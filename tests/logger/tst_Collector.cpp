@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The collector's parts: the bounded queue that sinks share, repeats and gaps of numbered
 // readings, and the broker's messages read back.
+#include "LoggerOptions.h"
 #include "Reading.h"
 #include "ReadingFormat.h"
 #include "ReadingMessage.h"
@@ -65,6 +66,8 @@ private slots:
     void messageRoundTrip();
     void messageRefused_data();
     void messageRefused();
+    void options_data();
+    void options();
 };
 
 void tst_Collector::queueBounds_data()
@@ -236,6 +239,69 @@ void tst_Collector::messageRefused()
     QFETCH(QByteArray, payload);
     ReadingMessage message;
     QVERIFY2(!message.parse(payload), payload.constData());
+}
+
+void tst_Collector::options_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+
+    const QString broker = QStringLiteral("mqtts://collector@broker.lab/lab/#");
+    const QString database = QStringLiteral("postgresql://collector@db.lab/lab");
+    QTest::newRow("collector") << QStringList{"--from-mqtt", broker, "--postgres", database} << "";
+    QTest::newRow("collector into SQLite")
+        << QStringList{"--from-mqtt", "mqtt://broker.lab/lab", "--sqlite", "lab.db"} << "";
+    QTest::newRow("broker options apply")
+        << QStringList{"--from-mqtt", broker, "--postgres", database, "--mqtt-cafile", "ca.pem"}
+        << "";
+    QTest::newRow("nowhere to store")
+        << QStringList{"--from-mqtt", broker} << "needs --postgres or --sqlite";
+    QTest::newRow("text output") << QStringList{"--from-mqtt", broker, "--postgres",
+                                                database,      "-o",   "out.csv"}
+                                 << "--output does not go with --from-mqtt";
+    QTest::newRow("meter option") << QStringList{"--from-mqtt", broker, "--postgres", database,
+                                                 "--simulate"}
+                                  << "--simulate does not go with --from-mqtt";
+    QTest::newRow("publishing again")
+        << QStringList{"--from-mqtt", broker,   "--postgres",
+                       database,      "--mqtt", "mqtt://broker.lab/lab"}
+        << "publish the collected readings again";
+    QTest::newRow("wildcard inside")
+        << QStringList{"--from-mqtt", "mqtt://broker.lab/lab/+/x/#", "--postgres", database}
+        << "bad broker address";
+    QTest::newRow("password in the database address")
+        << QStringList{"--postgres", "postgresql://lab:secret@db.lab/lab"} << "process list";
+    QTest::newRow("password in key=value form")
+        << QStringList{"--postgres", "host=db.lab dbname=lab password=secret"} << "process list";
+    QTest::newRow("bad database address")
+        << QStringList{"--postgres", "postgresql://lab:secret@[oops"} << "bad PostgreSQL address";
+    QTest::newRow("bad parameter") << QStringList{"--postgres", "postgresql://lab:secret@db/x?a=b"}
+                                   << "bad PostgreSQL address";
+    QTest::newRow("empty database address")
+        << QStringList{"--postgres", ""} << "empty PostgreSQL address";
+    QTest::newRow("queue of none") << QStringList{"--postgres", database, "--postgres-queue", "0"}
+                                   << "bad PostgreSQL queue size";
+    QTest::newRow("two databases")
+        << QStringList{"--postgres", database, "--postgres", database} << "given more than once";
+}
+
+void tst_Collector::options()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, refusal);
+    LoggerOptions options;
+    QString error;
+    QString help;
+    const LoggerOptions::Result result =
+        LoggerOptions::parse(QStringList{"dv215340-log"} + arguments, &options, &error, &help);
+    if (refusal.isEmpty()) {
+        QVERIFY2(result == LoggerOptions::Run, qPrintable(error));
+        QVERIFY(options.fromMqtt || !options.postgres.isEmpty());
+        return;
+    }
+    QCOMPARE(result, LoggerOptions::Invalid);
+    QVERIFY2(error.contains(refusal), qPrintable(error));
+    QVERIFY2(!error.contains(QLatin1String("secret")), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(tst_Collector)

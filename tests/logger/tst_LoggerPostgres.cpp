@@ -260,8 +260,9 @@ void tst_LoggerPostgres::everyReadingOnceThroughRestarts()
     LoggerApp collectorApp(QStringLiteral(SCRIPTED_METER));
     QVERIFY(collectorApp.isValid());
     QProcess collector;
-    collectorApp.start(&collector, {"--from-mqtt", broker.url("lab") + "/#", "--postgres",
-                                    server.url({}, QStringLiteral("collected"))});
+    collectorApp.start(&collector,
+                       {"--from-mqtt", broker.url("lab") + "/#", "--postgres",
+                        server.url({}, QStringLiteral("collected")), "--sqlite", "collected.db"});
     QVERIFY(collector.waitForStarted());
 
     const int count = 6000;
@@ -315,6 +316,13 @@ void tst_LoggerPostgres::everyReadingOnceThroughRestarts()
     QVERIFY2(problem.isEmpty(), qPrintable(problem + "\n" + collectorErr));
     QVERIFY2(!collectorErr.contains("missing"), collectorErr.constData());
     QVERIFY2(outagesTold(collectorErr).isEmpty(), collectorErr.constData());
+    // SQLite takes the same readings, each naming its run.
+    QCOMPARE(
+        query(collectorApp.path("collected.db"),
+              "SELECT count(*), count(DISTINCT run_id), min(value), max(value) FROM readings"),
+        (QList<QStringList>{{QString::number(count), "1", "1.0", QString::number(count) + ".0"}}));
+    QCOMPARE(query(collectorApp.path("collected.db"), "SELECT run_id, device FROM runs"),
+             server.query("SELECT run_id, device FROM runs"));
     // The run as the broker's messages name it.
     const QString identity = QStringLiteral("SELECT run_id, model, device FROM runs");
     QCOMPARE(server.query(identity, QStringLiteral("collected")), server.query(identity));
