@@ -189,7 +189,7 @@ void MqttSource::onMessage(mosquitto *, void *self, const mosquitto_message *mes
     for (;;) {
         std::unique_lock<std::mutex> lock(source->m_mutex);
         // A caller that falls behind holds the client back rather than growing without end.
-        if (source->m_inbox.size() >= InboxLimit) {
+        if (source->m_inbox.size() >= InboxLimit && !source->m_stopping) {
             lock.unlock();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
@@ -296,6 +296,7 @@ void MqttSource::fail(const QString &line)
     m_failed = true;
     m_error = line;
     m_retryTimer.stop();
+    m_stopping = true;
     if (m_looping) {
         mosquitto_disconnect(m_client);
         mosquitto_loop_stop(m_client, false);
@@ -307,6 +308,8 @@ void MqttSource::fail(const QString &line)
 void MqttSource::stop()
 {
     m_retryTimer.stop();
+    // The caller waits for the client's thread below, and delivers nothing meanwhile.
+    m_stopping = true;
     if (m_looping) {
         mosquitto_disconnect(m_client);
         mosquitto_loop_stop(m_client, false);

@@ -106,6 +106,7 @@ private:
 
     // Touched by the client's thread.
     std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_stopping{false}; // the client's thread no longer waits for room
     std::atomic<int> m_refusal{0};
     std::atomic<int> m_disconnectResult{0};
     std::mutex m_mutex;
