@@ -11,8 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray payload = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                       int(size));
+    const QByteArray payload =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
     ReadingMessage message;
     if (!message.parse(payload))
         return 0;
