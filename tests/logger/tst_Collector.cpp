@@ -189,7 +189,8 @@ void tst_Collector::messageRoundTrip()
     // Members added by a newer publisher are left aside; those that name the run are used.
     QByteArray newer = published(reading, run, 43);
     newer.chop(1);
-    newer += ",\"segments\":[1,2,3],\"lcd\":{\"flags\":\"AUTO\"},\"model\":\"DV215340B\","
+    newer += ",\"segments\":[1,2,3],\"lcd\":{\"flags\":\"AUTO\",\"seq\":1,\"time\":[{\"seq\":2}]},"
+             "\"model\":\"DV215340B\","
              "\"simulated\":false,\"started\":\"2026-12-17T22:05:01.123+01:00\"}";
     QVERIFY(message.parse(newer));
     QCOMPARE(message.seq, qint64(43));
@@ -220,6 +221,14 @@ void tst_Collector::messageRefused_data()
     };
     QTest::newRow("not JSON") << QByteArray("online");
     QTest::newRow("array") << QByteArray("[1,2]");
+    // Left to Qt's reader, the first would leak.
+    QTest::newRow("member named twice")
+        << QByteArray(good).replace("\"seq\":7", "\"seq\":{\"a\":[1]},\"seq\":7");
+    QTest::newRow("named twice, once escaped")
+        << QByteArray(good).replace("\"seq\":7", "\"s\\u0065q\":[[1]],\"seq\":7");
+    QTest::newRow("named twice inside")
+        << QByteArray(good).replace("\"seq\":7", "\"seq\":7,\"lcd\":{\"x\":{},\"y\":1,\"x\":2}");
+    QTest::newRow("repeated member") << QByteArray("{\"\":{\"\":1},\"\":\"\"}");
     QTest::newRow("no seq") << without("seq");
     QTest::newRow("no run") << without("run_id");
     QTest::newRow("no device") << without("device");
