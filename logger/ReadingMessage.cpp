@@ -4,65 +4,14 @@
 
 #include "MeterPlugins.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSet>
 #include <QUuid>
-#include <vector>
-
-namespace {
-
-// Qt's JSON reader keeps the last of two members of one name and leaks what the first held
-// when that was an object or array; a publisher could make a long collection grow by it.
-// Such a message is no reading of a logger's, whose members are named once.
-bool membersNamedOnce(const QByteArray &json)
-{
-    struct Level
-    {
-        bool object = false;
-        QSet<QByteArray> names;
-    };
-    std::vector<Level> levels;
-    bool nameNext = false; // a string here is a member's name
-    for (int i = 0; i < json.size(); ++i) {
-        const char c = json.at(i);
-        if (c == '{' || c == '[') {
-            levels.push_back({c == '{', {}});
-            nameNext = c == '{';
-        } else if (c == '}' || c == ']') {
-            if (!levels.empty())
-                levels.pop_back();
-            nameNext = false;
-        } else if (c == ',') {
-            nameNext = !levels.empty() && levels.back().object;
-        } else if (c == '"') {
-            const int start = i;
-            bool escaped = false;
-            for (++i; i < json.size() && !(json.at(i) == '"' && !escaped); ++i)
-                escaped = !escaped && json.at(i) == '\\';
-            if (!nameNext || levels.empty())
-                continue;
-            nameNext = false;
-            QByteArray name = json.mid(start + 1, i - start - 1);
-            // Written with escapes, a name is compared as it reads.
-            if (name.contains('\\'))
-                name =
-                    QJsonDocument::fromJson("[\"" + name + "\"]").array().at(0).toString().toUtf8();
-            if (levels.back().names.contains(name))
-                return false;
-            levels.back().names.insert(name);
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 bool ReadingMessage::parse(const QByteArray &payload)
 {
-    if (!membersNamedOnce(payload))
+    if (!ReadingParser::membersNamedOnce(payload))
         return false;
     const QJsonDocument document = QJsonDocument::fromJson(payload);
     if (!document.isObject())

@@ -48,6 +48,10 @@ public:
     // member of a reading's field that is neither text, flag, number value nor null makes it
     // not a reading.
     bool readJson(const QJsonObject &object, Reading *reading);
+    // False when an object of the JSON text names a member twice. Qt's JSON reader keeps the
+    // last of the two and leaks what the first held when that was an object or array, so
+    // text from outside is checked before it is read; no reading names a member twice.
+    static bool membersNamedOnce(const QByteArray &json);
 
 private:
     // A recording repeats its texts row after row: the last text of each field is kept and

@@ -210,7 +210,8 @@ RecordingReader::Result RecordingReader::readJsonLines(const QByteArray &data,
         pos = end + 1;
         if (blank(line))
             continue;
-        const QJsonDocument document = QJsonDocument::fromJson(line);
+        const QJsonDocument document =
+            ReadingParser::membersNamedOnce(line) ? QJsonDocument::fromJson(line) : QJsonDocument();
         Reading reading;
         bool good = false;
         if (document.isObject())
