@@ -8,6 +8,8 @@
 #include "IMyDmm.h"
 #include "ISerialDevice.h"
 #include "MqttSink.h"
+#include "MqttSource.h"
+#include "PostgresSink.h"
 #include "Reading.h"
 #include "ReadingFormat.h"
 #include "SqliteSink.h"
@@ -42,7 +44,8 @@ QString deviceList(const QList<DeviceHandle> &devices)
 bool LogSession::textToStandardOutput(const LoggerOptions &options)
 {
     // Text goes to standard output unless it was sent elsewhere or another sink was chosen.
-    const bool text = options.outputGiven || (options.sqlite.isEmpty() && !options.mqttGiven);
+    const bool text = options.outputGiven || (options.sqlite.isEmpty() && !options.mqttGiven &&
+                                              options.postgres.isEmpty() && !options.fromMqtt);
     return text && options.output.isEmpty();
 }
 
@@ -98,6 +101,8 @@ int LogSession::startStopped()
 
 int LogSession::start(const QString &appDir)
 {
+    if (m_options.fromMqtt)
+        return startCollecting();
     m_plugins = MeterPlugins::load(appDir);
     if (!m_plugins.complete()) {
         fail(QStringLiteral("no meter plug-in found in %1/Lib").arg(appDir));
@@ -146,13 +151,52 @@ int LogSession::start(const QString &appDir)
         fail(error);
         return Failure;
     }
+    if (m_announce)
+        print(QStringLiteral("logging '%1' (run %2) to %3")
+                  .arg(m_deviceName, QString::fromLatin1(m_run.id), sinkNames()));
+    return running();
+}
+
+int LogSession::startCollecting()
+{
+    // The collector's own run names no device; the sinks store each reading with its own.
+    m_run =
+        RunInfo::begin(QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
+                       MeterPlugins::meterModel(), QString(), false);
+    m_source = std::make_unique<MqttSource>(m_options.mqtt);
+    m_source->setReporter([this](const QString &line) { print(line); });
+    m_source->setPassword(m_options.mqttPassword);
+    m_source->setTlsFiles(m_options.mqttCaFile, m_options.mqttCertFile, m_options.mqttKeyFile);
+    m_source->setHandler([this](const RunInfo &run, qint64 seq, const Reading &reading) {
+        logReading(reading, &run, seq);
+    });
+    // A refused login or an untrusted certificate ends the run at once, with its one line.
+    connect(
+        m_source.get(), &MqttSource::failed, this,
+        [this] {
+            print(m_source->error());
+            finish(Failure);
+        },
+        Qt::QueuedConnection);
+    QString error;
+    if (!openSinks(&error) || !m_source->open()) {
+        for (const auto &sink : m_sinks)
+            sink->discard();
+        fail(error.isEmpty() ? m_source->error() : error);
+        return Failure;
+    }
+    if (m_announce)
+        print(QStringLiteral("collecting the readings of %1 into %2")
+                  .arg(m_source->address(), sinkNames()));
+    return running();
+}
+
+int LogSession::running()
+{
     m_starting = false;
     m_clock.start();
     m_syncTimer.start();
     m_heartbeatTimer.start();
-    if (m_announce)
-        print(QStringLiteral("logging '%1' (run %2) to %3")
-                  .arg(m_deviceName, QString::fromLatin1(m_run.id), sinkNames()));
     // A signal that came while the device was opened.
     if (m_stopRequested) {
         finish(Success);
@@ -202,7 +246,9 @@ bool LogSession::pickDevice(QString *error)
 bool LogSession::openSinks(QString *error)
 {
     // Text goes to standard output unless it was sent elsewhere or another sink was chosen.
-    const bool text = m_options.outputGiven || (m_options.sqlite.isEmpty() && !m_options.mqttGiven);
+    const bool text =
+        m_options.outputGiven || (m_options.sqlite.isEmpty() && !m_options.mqttGiven &&
+                                  m_options.postgres.isEmpty() && !m_options.fromMqtt);
     if (text) {
         auto sink =
             std::make_unique<TextFileSink>(m_options.format, ReadingFormat::runMembers(m_run));
@@ -234,6 +280,21 @@ bool LogSession::openSinks(QString *error)
         // A refused login or an untrusted certificate ends the run at once; finish() reports it.
         connect(
             sink.get(), &MqttSink::failed, this, [this] { finish(Failure); }, Qt::QueuedConnection);
+        m_sinks.push_back(std::move(sink));
+        if (!opened)
+            return false;
+    }
+    if (!m_options.postgres.isEmpty()) {
+        auto sink = std::make_unique<PostgresSink>(m_options.postgres, m_options.postgresQueue);
+        m_postgres = sink.get();
+        sink->setReporter([this](const QString &line) { print(line); });
+        sink->setRun(m_run);
+        const bool opened = sink->open();
+        *error = sink->error();
+        // A refused login or readings refused for good end the run; finish() reports it.
+        connect(
+            sink.get(), &PostgresSink::failed, this, [this] { finish(Failure); },
+            Qt::QueuedConnection);
         m_sinks.push_back(std::move(sink));
         if (!opened)
             return false;
@@ -332,8 +393,16 @@ void LogSession::slotDmmDisplay(const DmmData *data)
             return;
         m_lastText = reading.valueText;
     }
+    logReading(reading);
+    m_lastLoggedMs = reading.msecsSinceEpoch;
+}
+
+void LogSession::logReading(const Reading &reading, const RunInfo *run, qint64 seq)
+{
+    if (m_finished || (m_options.count > 0 && m_logged >= m_options.count))
+        return;
     for (const auto &sink : m_sinks) {
-        if (!sink->write(reading)) {
+        if (!(run ? sink->writeOf(*run, seq, reading) : sink->write(reading))) {
             // The reader of standard output went away: the run ends as if asked to.
             if (sink.get() == m_text && m_text->readerGone()) {
                 finish(Success);
@@ -344,7 +413,6 @@ void LogSession::slotDmmDisplay(const DmmData *data)
             return;
         }
     }
-    m_lastLoggedMs = reading.msecsSinceEpoch;
     ++m_logged;
     if (m_options.stats)
         m_stats.add(reading);
@@ -406,6 +474,8 @@ QString LogSession::sinkNames() const
         names << m_text->files();
     if (!m_options.sqlite.isEmpty())
         names << m_options.sqlite;
+    if (m_postgres)
+        names << QStringLiteral("PostgreSQL %1").arg(m_postgres->serverName());
     if (m_options.mqttGiven)
         names << QStringLiteral("mqtt://%1:%2/%3")
                      .arg(m_options.mqtt.host)
@@ -446,6 +516,9 @@ void LogSession::finish(int exitCode)
     } else if (m_plugins.dmm) {
         m_plugins.dmm->close();
     }
+    // What the broker handed over before the end is still stored.
+    if (m_source)
+        m_source->stop();
     m_finished = true;
     // Readings the plug-in sent before it closed are the receiver's to free, also when the run
     // ends without waiting for them.
@@ -454,6 +527,8 @@ void LogSession::finish(int exitCode)
     int code = exitCode;
     if (m_sqlite && exitCode == Success)
         m_sqlite->setEndedCleanly();
+    if (m_postgres && exitCode == Success && !m_source)
+        m_postgres->setEndedCleanly();
     for (const auto &sink : m_sinks) {
         if (!sink->finish()) {
             print(sink->error());

@@ -19,6 +19,9 @@
 #include <vector>
 
 class DmmData;
+struct Reading;
+class MqttSource;
+class PostgresSink;
 class QEventLoop;
 class ReadingSink;
 class SqliteSink;
@@ -64,6 +67,12 @@ private slots:
 
 private:
     int startStopped();
+    // --from-mqtt: the readings of the broker's meters instead of a device's.
+    int startCollecting();
+    // The run's timers and lines once its source and sinks are open; as start().
+    int running();
+    // To every sink; run is the reading's own run when it comes from a broker, with its number.
+    void logReading(const Reading &reading, const RunInfo *run = nullptr, qint64 seq = 0);
     bool pickDevice(QString *error);
     bool openSinks(QString *error);
     bool openDevice(QString *error);
@@ -85,6 +94,8 @@ private:
     RunInfo m_run;
     TextFileSink *m_text = nullptr;
     SqliteSink *m_sqlite = nullptr;
+    PostgresSink *m_postgres = nullptr;
+    std::unique_ptr<MqttSource> m_source;
     QEventLoop *m_settle = nullptr; // while start() waits for the devices
     bool m_starting = false;
     bool m_stopRequested = false;

@@ -3,12 +3,12 @@
 #include "MqttSink.h"
 
 #include "MqttReason.h"
+#include "MqttTls.h"
 #include "ReadingFormat.h"
 #include "RunInfo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -44,19 +44,6 @@ int libraryUsers = 0;
 const QByteArray onlineText = QByteArrayLiteral("online");
 const QByteArray offlineText = QByteArrayLiteral("offline");
 
-// The system's certificate authorities, one hashed file each (Debian's ca-certificates).
-const char *const systemCaFolder = "/etc/ssl/certs";
-// A client key is read without a passphrase: a prompt would hang a run without a terminal.
-int noPassphrase(char *, int, int, void *)
-{
-    return 0;
-}
-
-QByteArray nullable(const QString &text)
-{
-    return text.isEmpty() ? QByteArray() : QFile::encodeName(text);
-}
-
 const char *orNull(const QByteArray &text)
 {
     return text.isEmpty() ? nullptr : text.constData();
@@ -66,9 +53,8 @@ const char *orNull(const QByteArray &text)
 
 MqttSink::MqttSink(const MqttUrl &url, const QString &device, int qos, int queueLimit,
                    QObject *parent)
-    : QObject(parent), m_url(url), m_qos(qos), m_queueLimit(qMax(1, queueLimit)),
-      m_window(qMin(MaxWindow, qMax(1, queueLimit))),
-      m_retryDelayMs(ReconnectDelayMinSeconds * 1000)
+    : QObject(parent), m_url(url), m_qos(qos), m_window(qMin(MaxWindow, qMax(1, queueLimit))),
+      m_retryDelayMs(ReconnectDelayMinSeconds * 1000), m_waiting(queueLimit)
 {
     const QByteArray base = url.prefix.toUtf8() + '/' + topicLevel(device).toUtf8();
     m_readingTopic = base + "/reading";
@@ -163,35 +149,7 @@ bool MqttSink::open()
 
 bool MqttSink::setUpTls()
 {
-    // The library only says "invalid"; name the file and what is wrong with it.
-    const struct
-    {
-        const QString &name;
-        const char *role;
-    } files[] = {{m_caFile, "CA"}, {m_certFile, "certificate"}, {m_keyFile, "key"}};
-    for (const auto &file : files) {
-        QFile readable(file.name);
-        if (!file.name.isEmpty() && !readable.open(QIODevice::ReadOnly)) {
-            m_error = QStringLiteral("cannot read the MQTT %1 file '%2': %3")
-                          .arg(QLatin1String(file.role), file.name, readable.errorString());
-            return false;
-        }
-    }
-    const QByteArray caFile = nullable(m_caFile);
-    const QByteArray certFile = nullable(m_certFile);
-    const QByteArray keyFile = nullable(m_keyFile);
-    const int set =
-        mosquitto_tls_set(m_client, orNull(caFile), caFile.isEmpty() ? systemCaFolder : nullptr,
-                          orNull(certFile), orNull(keyFile), &noPassphrase);
-    // OpenSSL's own default places as well, which SSL_CERT_FILE and SSL_CERT_DIR can move.
-    if (set == MOSQ_ERR_SUCCESS && caFile.isEmpty())
-        mosquitto_int_option(m_client, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-    if (set != MOSQ_ERR_SUCCESS) {
-        m_error = QStringLiteral("cannot set up TLS for the MQTT broker: %1")
-                      .arg(MqttReason::plain(QString::fromUtf8(mosquitto_strerror(set))));
-        return false;
-    }
-    return true;
+    return MqttTls::setUp(m_client, m_caFile, m_certFile, m_keyFile, &m_error);
 }
 
 void MqttSink::tryConnect()
@@ -463,9 +421,9 @@ void MqttSink::pump()
     if (!m_connected || steadyMs() - m_connectedAt < ResendSettleMs)
         return;
     while (m_connected && m_inFlight < m_window && !m_waiting.empty()) {
-        if (!publish(m_readingTopic, m_waiting.front(), false))
+        if (!publish(m_readingTopic, m_waiting.front().data, false))
             break;
-        m_waiting.pop_front();
+        m_waiting.popFront();
     }
 }
 
@@ -476,24 +434,14 @@ bool MqttSink::write(const Reading &reading)
     QByteArray members = m_runMembers;
     ReadingFormat::appendJsonMember(&members, "seq", ++m_sequence);
     ReadingFormat::appendJson(&payload, reading, members);
-    while (!m_waiting.empty() && pending() >= m_queueLimit) {
-        m_waiting.pop_front();
-        ++m_dropped;
-    }
-    if (pending() >= m_queueLimit)
-        ++m_dropped;
-    else
-        m_waiting.push_back(std::move(payload));
+    m_waiting.push(std::move(payload), m_inFlight);
     pump();
     return true;
 }
 
 bool MqttSink::sync()
 {
-    if (m_dropped != m_droppedReported) {
-        report(QStringLiteral("MQTT queue full: %1 oldest readings dropped so far").arg(m_dropped));
-        m_droppedReported = m_dropped;
-    }
+    report(m_waiting.takeDropReport(QStringLiteral("MQTT")));
     return true;
 }
 

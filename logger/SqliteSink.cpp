@@ -126,7 +126,25 @@ bool SqliteSink::write(const Reading &reading)
     // The run's row comes with its first reading, so that a run that logs nothing adds nothing.
     if (!m_wroteReading && !m_run.insertInto(m_db))
         return fail("write to");
-    ReadingTable::bind(m_insert, reading, m_run.id, &m_time);
+    return insert(m_run, reading);
+}
+
+bool SqliteSink::writeOf(const RunInfo &run, qint64, const Reading &reading)
+{
+    if (m_pending == 0 && !exec("BEGIN"))
+        return fail("write to");
+    // A collector that starts again appends to its database, which may hold the run already.
+    if (!m_storedRuns.contains(run.id)) {
+        if (!run.insertInto(m_db, true))
+            return fail("write to");
+        m_storedRuns.insert(run.id);
+    }
+    return insert(run, reading);
+}
+
+bool SqliteSink::insert(const RunInfo &run, const Reading &reading)
+{
+    ReadingTable::bind(m_insert, reading, run.id, &m_time);
     const int stepped = sqlite3_step(m_insert);
     // Every parameter is bound again for the next row, so the old bindings need no clearing.
     sqlite3_reset(m_insert);

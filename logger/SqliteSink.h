@@ -6,6 +6,7 @@
 #include "RunInfo.h"
 
 #include <QByteArray>
+#include <QSet>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,6 +28,8 @@ public:
     // removes the database first.
     bool open(const QString &fileName, const RunInfo &run, bool overwrite = false);
     bool write(const Reading &reading) override;
+    // Each run's row is added with its first reading, unless the database has it already.
+    bool writeOf(const RunInfo &run, qint64 seq, const Reading &reading) override;
     bool sync() override;
     bool finish() override;
     void discard() override;
@@ -35,6 +38,7 @@ public:
 
 private:
     bool checkContinuable();
+    bool insert(const RunInfo &run, const Reading &reading);
     bool exec(const char *sql);
     bool commit();
     bool fail(const char *what);
@@ -48,5 +52,6 @@ private:
     bool m_endedCleanly = false;
     int m_pending = 0; // readings in the open transaction
     RunInfo m_run;
-    QByteArray m_time; // reused, so a reading costs no allocation of its own
+    QSet<QByteArray> m_storedRuns; // of writeOf()
+    QByteArray m_time;             // reused, so a reading costs no allocation of its own
 };

@@ -4,9 +4,15 @@
 
 #include "ReadingFormat.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSet>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -239,6 +245,76 @@ bool ReadingParser::read(const Fields &fields, Reading *reading)
                 reading->valueText.trimmed().startsWith(QLatin1Char('-')) ? -infinity : infinity;
         else
             reading->value = std::numeric_limits<double>::quiet_NaN();
+    }
+    return true;
+}
+
+bool ReadingParser::readJson(const QJsonObject &object, Reading *reading)
+{
+    Fields values;
+    // The texts are kept until the reading is built.
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(object.size()));
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        const int field = fieldOf(member.key().toUtf8());
+        if (field < 0)
+            continue;
+        const QJsonValue value = member.value();
+        if (value.isString())
+            texts.push_back(value.toString().toUtf8());
+        else if (value.isBool())
+            texts.push_back(value.toBool() ? "1" : "0");
+        else if (value.isNull())
+            continue; // a value the meter did not show as a number
+        else if (value.isDouble() && field == fieldOf("value")) {
+            values.valueIsNumber = true;
+            values.valueNumber = value.toDouble();
+            continue;
+        } else {
+            return false;
+        }
+        values.set(field, texts.back().constData(), texts.back().size());
+    }
+    return read(values, reading);
+}
+
+bool ReadingParser::membersNamedOnce(const QByteArray &json)
+{
+    struct Level
+    {
+        bool object = false;
+        QSet<QByteArray> names;
+    };
+    std::vector<Level> levels;
+    bool nameNext = false; // a string here is a member's name
+    for (int i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '{' || c == '[') {
+            levels.push_back({c == '{', {}});
+            nameNext = c == '{';
+        } else if (c == '}' || c == ']') {
+            if (!levels.empty())
+                levels.pop_back();
+            nameNext = false;
+        } else if (c == ',') {
+            nameNext = !levels.empty() && levels.back().object;
+        } else if (c == '"') {
+            const int start = i;
+            bool escaped = false;
+            for (++i; i < json.size() && !(json.at(i) == '"' && !escaped); ++i)
+                escaped = !escaped && json.at(i) == '\\';
+            if (!nameNext || levels.empty())
+                continue;
+            nameNext = false;
+            QByteArray name = json.mid(start + 1, i - start - 1);
+            // Written with escapes, a name is compared as it reads.
+            if (name.contains('\\'))
+                name =
+                    QJsonDocument::fromJson("[\"" + name + "\"]").array().at(0).toString().toUtf8();
+            if (levels.back().names.contains(name))
+                return false;
+            levels.back().names.insert(name);
+        }
     }
     return true;
 }

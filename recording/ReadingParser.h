@@ -8,6 +8,8 @@
 #include <QString>
 #include <array>
 
+class QJsonObject;
+
 class ReadingParser
 {
 public:
@@ -42,6 +44,14 @@ public:
     // A reading needs its time, function and text; the rest defaults. False for a record that
     // is not a reading (bad time, bad number, bad flag, a text that is not UTF-8).
     bool read(const Fields &fields, Reading *reading);
+    // The same from the members of a JSON object, by name; other members are left aside. A
+    // member of a reading's field that is neither text, flag, number value nor null makes it
+    // not a reading.
+    bool readJson(const QJsonObject &object, Reading *reading);
+    // False when an object of the JSON text names a member twice. Qt's JSON reader keeps the
+    // last of the two and leaks what the first held when that was an object or array, so
+    // text from outside is checked before it is read; no reading names a member twice.
+    static bool membersNamedOnce(const QByteArray &json);
 
     static bool validUtf8(const char *data, int size);
 

@@ -211,6 +211,9 @@ bool RecordingReader::readCsvFields(const std::vector<QByteArray> &fields,
 
 bool RecordingReader::readJsonLine(const QByteArray &line, ReadingParser *parser, Reading *reading)
 {
+    // A member named twice makes the toolkit's reader leak: such a line is bad anyway.
+    if (!ReadingParser::membersNamedOnce(line))
+        return false;
     const QJsonDocument document = QJsonDocument::fromJson(line);
     if (!document.isObject())
         return false;

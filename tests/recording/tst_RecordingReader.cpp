@@ -156,6 +156,9 @@ void tst_RecordingReader::jsonLinesRoundTrip()
     }
     lines += "{\"time\":\"2026-12-17T22:05:01+01:00\",\"function\":5}\n";
     lines += "not json\n\n";
+    // A member named twice: not a reading (and nothing Qt's reader leaks).
+    lines += "{\"time\":{\"a\":[1]},\"time\":\"2026-12-17T22:05:01+01:00\",\"function\":\"DC "
+             "V\",\"text\":\"1\"}\n";
     Reading overload = sample(5);
     overload.overload = true;
     overload.valueText = QStringLiteral("OL");
@@ -166,7 +169,7 @@ void tst_RecordingReader::jsonLinesRoundTrip()
     LoadedRecording recording;
     QCOMPARE(RecordingReader().readJsonLines(lines, &recording), RecordingReader::Result::Read);
     QCOMPARE(int(recording.readings.size()), readings.size());
-    QCOMPARE(recording.skipped, 2);
+    QCOMPARE(recording.skipped, 3);
     for (int i = 0; i < readings.size(); ++i)
         compareReadings(recording.readings[size_t(i)], readings[i]);
 }
