@@ -486,9 +486,11 @@ QString LogSession::loggedText() const
             .arg(elapsedText(), sinkNames(), QString::fromLatin1(m_run.id));
     QStringList counts;
     for (const auto &sink : m_sinks)
-        counts << QStringLiteral("%1 to %2").arg(sink->committed()).arg(sinkName(sink.get()));
-    return QStringLiteral("logged %1 readings in %2 (run %3), of which %4")
-        .arg(m_logged)
+        counts << QStringLiteral("%1%2 to %3")
+                      .arg(sink->committed())
+                      .arg(counts.isEmpty() ? QStringLiteral(" readings") : QString(),
+                           sinkName(sink.get()));
+    return QStringLiteral("logged in %1 (run %2): %3")
         .arg(elapsedText(), QString::fromLatin1(m_run.id), counts.join(QStringLiteral(", ")));
 }
 
