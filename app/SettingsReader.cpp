@@ -63,7 +63,8 @@ void SettingsReader::readFile(const Taker &take)
     // A FIFO or a device in its place is no settings file: opening a FIFO would wait for a
     // writer, and a device may never end. Looked at once opened, without waiting, so that
     // what is read is what was looked at.
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat info;

@@ -458,8 +458,8 @@ QString LogSession::sinkName(const ReadingSink *sink) const
     if (sink == m_sqlite)
         return m_options.sqlite;
     const MqttUrl &url = m_options.mqtt;
-    const QString host = url.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(url.host)
-                                                              : url.host;
+    const QString host =
+        url.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(url.host) : url.host;
     return QStringLiteral("%1://%2:%3/%4")
         .arg(url.tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"), host)
         .arg(url.port)

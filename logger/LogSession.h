@@ -116,7 +116,7 @@ private:
     QString m_shownText; // the last reading, for the status line
     QString m_shownUnit;
     qint64 m_logged = 0;
-    bool m_stopping = false; // the session closes the link itself from here on
+    bool m_stopping = false;  // the session closes the link itself from here on
     bool m_signalled = false; // ended by SIGINT or SIGTERM
-    bool m_finished = false; // no reading is logged any more
+    bool m_finished = false;  // no reading is logged any more
 };

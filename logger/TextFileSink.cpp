@@ -188,9 +188,8 @@ bool TextFileSink::moveCutLineAside(const QString &path, const QByteArray &cutLi
     QString aside = QStringLiteral("%1.cut-%2").arg(path, stamp);
     for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
         aside = QStringLiteral("%1.cut-%2-%3").arg(path, stamp).arg(n);
-    const bool kept = SafeFileWriter::write(aside, [&cutLine](QIODevice &file) {
-        return file.write(cutLine) == cutLine.size();
-    });
+    const bool kept = SafeFileWriter::write(
+        aside, [&cutLine](QIODevice &file) { return file.write(cutLine) == cutLine.size(); });
     struct stat info;
     if (!kept || fstat(m_fd, &info) != 0 || info.st_size < cutLine.size() ||
         ::ftruncate(m_fd, info.st_size - cutLine.size()) != 0 || ::fdatasync(m_fd) != 0) {
@@ -230,8 +229,8 @@ bool TextFileSink::openFile(const QString &path)
         const QByteArray name = QFile::encodeName(path);
         m_created = ::access(name.constData(), F_OK) != 0;
         // Without waiting: a FIFO that nobody reads fails at once (ENXIO).
-        m_fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
-                      0644);
+        m_fd =
+            ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
         if (m_fd < 0) {
             m_error = errno == ENXIO
                           ? QStringLiteral("cannot write '%1': no program is reading it").arg(path)

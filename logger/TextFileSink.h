@@ -80,9 +80,9 @@ private:
     bool m_readerGone = false;
     bool m_truncatePending = false; // --overwrite: emptied at the first reading
     bool m_headerPending = false;
-    qint64 m_size = 0; // bytes in the current file
-    qint64 m_day = 0;  // daily rotation: the local day of the current file
-    int m_counter = 0; // size rotation: the current file's number
+    qint64 m_size = 0;    // bytes in the current file
+    qint64 m_day = 0;     // daily rotation: the local day of the current file
+    int m_counter = 0;    // size rotation: the current file's number
     qint64 m_written = 0; // readings written whole, in every file of the run
     QStringList m_files;
     QByteArray m_line; // reused, so a reading costs no allocation of its own

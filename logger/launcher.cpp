@@ -29,9 +29,8 @@ void holdSignals(int, char **, char **)
 
 // Run by the loader before any initialiser of the C library or of this program, as early as a
 // program can run code of its own.
-__attribute__((section(".preinit_array"), used)) void (*const holdSignalsFirst)(int, char **,
-                                                                                 char **) =
-    &holdSignals;
+__attribute__((section(".preinit_array"),
+               used)) void (*const holdSignalsFirst)(int, char **, char **) = &holdSignals;
 
 } // namespace
 

@@ -207,7 +207,8 @@ void tst_LoggerFaults::fifoWithoutReader()
     app.setScript({reading("\"value\": 1")});
     QCOMPARE(::mkfifo(QFile::encodeName(app.path("out.fifo")).constData(), 0600), 0);
     // Never opened to be read, never waited for: one line, and the run is over.
-    const LoggerApp::Result result = app.run({"-o", "out.fifo", "--sqlite", "x.db", "--count", "3"});
+    const LoggerApp::Result result =
+        app.run({"-o", "out.fifo", "--sqlite", "x.db", "--count", "3"});
     QVERIFY2(result.finished, "the logger waits for a reader");
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(errorLines(result.err),
@@ -260,9 +261,10 @@ void tst_LoggerFaults::readerOfFifoOrPipeGoesAway()
         QProcess shell;
         shell.setProcessEnvironment(app.environment());
         shell.setWorkingDirectory(QFileInfo(app.path("x")).path());
-        shell.start("bash", {"-c", QStringLiteral("'%1' --simulate --sqlite x.db -o /dev/stdout "
-                                                  "--stats | head -n 25; echo ${PIPESTATUS[0]} > rc")
-                                       .arg(app.executable())});
+        shell.start("bash",
+                    {"-c", QStringLiteral("'%1' --simulate --sqlite x.db -o /dev/stdout "
+                                          "--stats | head -n 25; echo ${PIPESTATUS[0]} > rc")
+                               .arg(app.executable())});
         QVERIFY(shell.waitForFinished(60000));
         QCOMPARE(fileLines(app.path("rc")), QStringList{"0"});
         shown = shell.readAllStandardOutput();
@@ -305,8 +307,8 @@ void tst_LoggerFaults::hangUpReadsTheZoneAgain()
     };
     QVERIFY(QTest::qWaitFor([&] { return rowsIn("+13:00") >= 3; }, 60000));
     QVERIFY(QFile::copy(zones.filePath("Lab/West"), zone + ".new"));
-    QVERIFY(QFile::rename(zone + ".new", zone) || (QFile::remove(zone) &&
-                                                  QFile::rename(zone + ".new", zone)));
+    QVERIFY(QFile::rename(zone + ".new", zone) ||
+            (QFile::remove(zone) && QFile::rename(zone + ".new", zone)));
     ::kill(pid_t(logger.processId()), SIGHUP);
     QVERIFY2(QTest::qWaitFor([&] { return rowsIn("-11:00") >= 3; }, 60000),
              "the rows keep the old zone after SIGHUP");
@@ -398,7 +400,8 @@ void tst_LoggerFaults::signalEndsRunWithZero()
         QVERIFY2(broker.start(), qPrintable(broker.error()));
         arguments << "--mqtt" << broker.url("lab");
     } else {
-        arguments << "--alarm" << "above 1V";
+        arguments << "--alarm"
+                  << "above 1V";
     }
     QProcess logger;
     app.start(&logger, arguments);
@@ -406,9 +409,8 @@ void tst_LoggerFaults::signalEndsRunWithZero()
     QByteArray err;
     if (brokerAway) {
         broker.stop();
-        QVERIFY(QTest::qWaitFor([&] { return (err += logger.readAllStandardError()).contains(
-                                          "lost"); },
-                                60000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (err += logger.readAllStandardError()).contains("lost"); }, 60000));
         // Readings that wait for the broker now are lost with the run.
         const int before = fileLines(app.path("out.csv")).size();
         QVERIFY(waitForLines(app.path("out.csv"), before + 2, 60000));
@@ -425,8 +427,7 @@ void tst_LoggerFaults::signalEndsRunWithZero()
     if (message.isEmpty())
         QVERIFY2(!err.contains("dv215340-log:"), err.constData());
     else
-        QVERIFY2(err.contains("dv215340-log: ") && err.contains(message.toUtf8()),
-                 err.constData());
+        QVERIFY2(err.contains("dv215340-log: ") && err.contains(message.toUtf8()), err.constData());
 }
 
 void tst_LoggerFaults::simulatedRunNamedSo_data()
@@ -458,13 +459,14 @@ void tst_LoggerFaults::tlsBrokerNamedSo()
     LoggerApp app(QStringLiteral(METER_PLUGIN));
     QVERIFY(app.isValid());
     app.environment().insert("DV215340_SIMULATION", "fast");
-    const LoggerApp::Result result = app.run({"--simulate", "--count", "3", "-o", "out.csv",
-                                              "--mqtt", broker.url("lab"), "--mqtt-cafile",
-                                              broker.file("ca.pem")});
+    const LoggerApp::Result result =
+        app.run({"--simulate", "--count", "3", "-o", "out.csv", "--mqtt", broker.url("lab"),
+                 "--mqtt-cafile", broker.file("ca.pem")});
     QVERIFY2(result.exitCode == 0, result.err.constData());
     const QStringList err = errorLines(result.err);
     QCOMPARE(err.size(), 2);
-    const QString target = QStringLiteral("to out.csv, mqtts://127.0.0.1:%1/lab").arg(broker.port());
+    const QString target =
+        QStringLiteral("to out.csv, mqtts://127.0.0.1:%1/lab").arg(broker.port());
     QVERIFY2(err[0].startsWith("logging ") && err[0].contains(target), qPrintable(err[0]));
     QVERIFY2(err[1].startsWith("logged 3 readings in ") && err[1].contains(target),
              qPrintable(err[1]));

@@ -504,8 +504,7 @@ void tst_LoggerRun::listCommandsAndOptions()
     QVERIFY(opened >= 0);
     // The second command goes once a reading showed the first; every reading is looked at
     // until then, and --interval applies from the first logged one.
-    QCOMPARE(calls.mid(opened + 1, 3),
-             QStringList({"command 4c", "command 42", "sampleRate 250"}));
+    QCOMPARE(calls.mid(opened + 1, 3), QStringList({"command 4c", "command 42", "sampleRate 250"}));
     QVERIFY(calls.indexOf("sampleRate 0") < opened);
 }
 

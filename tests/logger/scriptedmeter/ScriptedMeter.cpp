@@ -152,8 +152,7 @@ const DmmMode *ScriptedMeter::modeOf(const QString &function)
         if (mode->name() == function)
             return mode.get();
     }
-    m_modes.push_back(
-        std::make_unique<DmmMode>(quint64(m_modes.size() + 1) << 8, 1, function));
+    m_modes.push_back(std::make_unique<DmmMode>(quint64(m_modes.size() + 1) << 8, 1, function));
     return m_modes.back().get();
 }
 
