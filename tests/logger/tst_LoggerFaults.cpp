@@ -395,7 +395,8 @@ void tst_LoggerFaults::signalEndsRunWithZero()
     QVERIFY(app.isValid());
     app.environment().insert("DV215340_SIMULATION", "1");
     MqttBroker broker;
-    QStringList arguments = {"--simulate", "-o", "out.csv", "--quiet"};
+    // Without a terminal: the lines at the start and the end of the run.
+    QStringList arguments = {"--simulate", "-o", "out.csv"};
     if (brokerAway) {
         QVERIFY2(broker.start(), qPrintable(broker.error()));
         arguments << "--mqtt" << broker.url("lab");
@@ -428,6 +429,22 @@ void tst_LoggerFaults::signalEndsRunWithZero()
         QVERIFY2(!err.contains("dv215340-log:"), err.constData());
     else
         QVERIFY2(err.contains("dv215340-log: ") && err.contains(message.toUtf8()), err.constData());
+    const QString end = errorLines(err).last();
+    const int inFile = fileLines(app.path("out.csv")).size() - 1;
+    if (!brokerAway) {
+        QVERIFY2(end.startsWith(QStringLiteral("logged %1 readings in ").arg(inFile)),
+                 qPrintable(end));
+        return;
+    }
+    // The broker has fewer than the file: the end line counts each.
+    const QRegularExpressionMatch counts =
+        QRegularExpression(QStringLiteral("^logged in [0-9:]+ \\(run [-0-9a-f]{36}\\): (\\d+) "
+                                          "readings to out.csv, (\\d+) to %1$")
+                               .arg(QRegularExpression::escape(broker.url("lab"))))
+            .match(end);
+    QVERIFY2(counts.hasMatch(), qPrintable(end));
+    QCOMPARE(counts.captured(1).toInt(), inFile);
+    QVERIFY(counts.captured(2).toInt() < inFile);
 }
 
 void tst_LoggerFaults::simulatedRunNamedSo_data()
