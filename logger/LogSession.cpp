@@ -275,7 +275,7 @@ bool LogSession::commandsTook(const DmmData &data)
 {
     if (!m_commands || m_commands->finished())
         return true;
-    if (m_finished)
+    if (m_stopping)
         return false;
     const int took = m_commands->tookCount();
     if (m_commands->feed(data)) {
@@ -291,7 +291,7 @@ bool LogSession::commandsTook(const DmmData &data)
 
 void LogSession::commandTimedOut()
 {
-    if (m_finished || !m_commands || m_commands->finished())
+    if (m_stopping || !m_commands || m_commands->finished())
         return;
     fail(m_commands->sentAny()
              ? QStringLiteral("the command '%1' did not take: no reading within %2 s showed it")
@@ -516,6 +516,7 @@ void LogSession::finish(int exitCode)
     m_statusTimer.stop();
     m_reconnectTimer.stop();
     m_heartbeatTimer.stop();
+    m_commandTimer.stop();
     // Readings queued before the link closed still count; "closed()" comes after them.
     if (m_plugins.dmm && m_plugins.dmm->isOpen() && exitCode == Success) {
         QEventLoop drain;
