@@ -360,19 +360,34 @@ void tst_LoggerFaults::perSinkCountsOnFullDisk()
                                     line.endsWith("database or disk is full");
                          }),
              result.err.constData());
-    // The end line says what each sink holds, not what was handed to them.
-    const QRegularExpressionMatch end =
+    // The end line says what each sink holds, not what was handed to them. Where the disk ran
+    // full decides whether they differ: a failed commit loses its readings, a failed copy of
+    // the log into the database file loses none.
+    const QString escaped = QRegularExpression::escape(database);
+    const QRegularExpressionMatch differ =
         QRegularExpression(QStringLiteral("^logged in \\d+:\\d\\d:\\d\\d \\(run [-0-9a-f]{36}\\): "
                                           "(\\d+) readings to out.csv, (\\d+) to %1$")
-                               .arg(QRegularExpression::escape(database)))
+                               .arg(escaped))
             .match(err.last());
-    QVERIFY2(end.hasMatch(), qPrintable(err.last()));
+    const QRegularExpressionMatch same =
+        QRegularExpression(
+            QStringLiteral("^logged (\\d+) readings in \\d+:\\d\\d:\\d\\d to out.csv, "
+                           "%1 \\(run [-0-9a-f]{36}\\)$")
+                .arg(escaped))
+            .match(err.last());
+    QVERIFY2(differ.hasMatch() || same.hasMatch(), qPrintable(err.last()));
     const int inFile = fileLines(app.path("out.csv")).size() - 1;
     const int inDatabase =
         query(database, "SELECT count(*) FROM readings").value(0).value(0).toInt();
-    QCOMPARE(end.captured(1).toInt(), inFile);
-    QCOMPARE(end.captured(2).toInt(), inDatabase);
-    QVERIFY(inDatabase < inFile);
+    QVERIFY(inFile > 0);
+    if (differ.hasMatch()) {
+        QCOMPARE(differ.captured(1).toInt(), inFile);
+        QCOMPARE(differ.captured(2).toInt(), inDatabase);
+        QVERIFY(inDatabase < inFile);
+    } else {
+        QCOMPARE(same.captured(1).toInt(), inFile);
+        QCOMPARE(inDatabase, inFile);
+    }
 }
 
 void tst_LoggerFaults::signalEndsRunWithZero_data()
