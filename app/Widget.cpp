@@ -336,8 +336,7 @@ void Widget::slotAction()
         }
         cp2110->selectDevice(device);
         if (device) {
-            // The virtual meter is the one device that no USB vendor made.
-            const bool simulated = device->vendorId == 0 && device->productId == 0;
+            const bool simulated = device->isVirtual();
             journal->setDevice(device->description, simulated);
             statusNotes->setSimulated(simulated);
         }

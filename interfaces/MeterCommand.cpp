@@ -47,4 +47,13 @@ QStringList names()
     return list;
 }
 
+QString nameOf(quint8 code)
+{
+    for (const Named &key : keys) {
+        if (key.code == code)
+            return QLatin1String(key.name);
+    }
+    return QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0'));
+}
+
 } // namespace MeterCommand

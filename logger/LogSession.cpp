@@ -2,6 +2,7 @@
 // One logging run: picks and opens the device, feeds every reading to the sinks, ends cleanly.
 #include "LogSession.h"
 
+#include "CommandCheck.h"
 #include "DmmData.h"
 #include "ICP2110.h"
 #include "IDmm.h"
@@ -30,6 +31,8 @@ constexpr int StatusIntervalMs = 250;
 constexpr qint64 RateWindowMs = 10000;
 // Readings already on their way when the link closes are still logged, this long at most.
 constexpr int CloseDrainMs = 2000;
+// How long the readings may take to show that a --command took (the first one: to come at all).
+constexpr int CommandWaitMs = 10000;
 
 QString deviceList(const QList<DeviceHandle> &devices)
 {
@@ -69,6 +72,9 @@ LogSession::LogSession(const LoggerOptions &options, bool stderrIsTerminal, bool
     connect(&m_statusTimer, &QTimer::timeout, this, &LogSession::showStatus);
     m_reconnectTimer.setInterval(ReconnectPollMs);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &LogSession::tryReconnect);
+    m_commandTimer.setSingleShot(true);
+    m_commandTimer.setInterval(CommandWaitMs);
+    connect(&m_commandTimer, &QTimer::timeout, this, &LogSession::commandTimedOut);
 }
 
 LogSession::~LogSession()
@@ -81,6 +87,7 @@ LogSession::~LogSession()
 
 void LogSession::stop()
 {
+    m_signalled = true;
     if (!m_starting) {
         finish(Success);
         return;
@@ -109,7 +116,8 @@ int LogSession::start(const QString &appDir)
         return Failure;
     }
     m_plugins.prepare(appDir);
-    m_plugins.myDmm->setSampleRate(m_options.intervalMs);
+    // Every reading while the commands are checked; --interval applies from the first logged.
+    m_plugins.myDmm->setSampleRate(m_options.commands.isEmpty() ? m_options.intervalMs : 0);
     m_plugins.myDmm->setSkipRepeat(m_options.skipRepeat);
     m_plugins.myDmm->setInfinite(true);
 
@@ -235,11 +243,12 @@ bool LogSession::pickDevice(QString *error)
     }
     m_device = devices.at(qMax(1, m_options.device) - 1);
     m_deviceName = m_device->description;
-    // The path names the device across runs; the virtual meter has its name only.
+    // The path names the device across runs; the virtual meter has its name only. It is
+    // simulated however it was offered (--simulate or DV215340_SIMULATION).
     m_run = RunInfo::begin(QCoreApplication::applicationName(),
                            QCoreApplication::applicationVersion(), MeterPlugins::meterModel(),
                            m_device->path.isEmpty() ? m_device->description : m_device->path,
-                           m_device->path.isEmpty() && m_options.simulate);
+                           m_device->isVirtual());
     return true;
 }
 
@@ -252,6 +261,7 @@ bool LogSession::openSinks(QString *error)
     if (text) {
         auto sink =
             std::make_unique<TextFileSink>(m_options.format, ReadingFormat::runMembers(m_run));
+        sink->setReporter([this](const QString &line) { fail(line); });
         m_text = sink.get();
         const bool opened = sink->open(m_options.output, m_options.overwrite, m_options.rotation);
         *error = sink->error();
@@ -313,9 +323,48 @@ bool LogSession::openDevice(QString *error)
                      m_lastMessage.isEmpty() ? QString() : QStringLiteral(": ") + m_lastMessage);
         return false;
     }
-    for (quint8 code : qAsConst(m_options.commands))
-        m_plugins.myDmm->sendCommand(QByteArray(1, char(code)));
+    if (!m_options.commands.isEmpty()) {
+        m_commands = std::make_unique<CommandCheck>(m_options.commands, [this](quint8 code) {
+            m_plugins.myDmm->sendCommand(QByteArray(1, char(code)));
+        });
+        m_commandTimer.start();
+    }
     return true;
+}
+
+bool LogSession::commandsTook(const DmmData &data)
+{
+    if (!m_commands || m_commands->finished())
+        return true;
+    if (m_stopping)
+        return false;
+    const int took = m_commands->tookCount();
+    if (m_commands->feed(data)) {
+        m_commandTimer.stop();
+        m_plugins.myDmm->setSampleRate(m_options.intervalMs);
+        return true;
+    }
+    // Each command has the whole wait from the moment it was sent.
+    if (m_commands->tookCount() != took)
+        m_commandTimer.start();
+    return false;
+}
+
+void LogSession::commandTimedOut()
+{
+    if (m_stopping || !m_commands || m_commands->finished())
+        return;
+    fail(m_commands->sentAny()
+             ? QStringLiteral("the command '%1' did not take: no reading within %2 s showed it")
+                   .arg(m_commands->awaited())
+                   .arg(CommandWaitMs / 1000)
+             : QStringLiteral("the command '%1' was not sent: '%2' sent no reading within %3 s")
+                   .arg(m_commands->awaited(), m_deviceName)
+                   .arg(CommandWaitMs / 1000));
+    // Nothing was logged: the outputs are left as they were found.
+    for (const auto &sink : m_sinks)
+        sink->discard();
+    finish(Failure);
 }
 
 void LogSession::checkDuration()
@@ -333,12 +382,13 @@ void LogSession::slotDmmClosed()
 {
     if (m_stopping)
         return;
-    print(QStringLiteral("the device '%1' is gone").arg(m_deviceName));
     syncSinks();
     if (!m_options.reconnect) {
+        fail(QStringLiteral("the device '%1' is gone").arg(m_deviceName));
         finish(Failure);
         return;
     }
+    print(QStringLiteral("the device '%1' is gone").arg(m_deviceName));
     print(QStringLiteral("waiting for it to come back (--reconnect)"));
     m_reconnectTimer.start();
 }
@@ -378,8 +428,10 @@ void LogSession::slotDmmDisplay(const DmmData *data)
     if (!data)
         return;
     const Reading reading = Reading::fromData(*data);
+    // Readings from before the commands took are not logged.
+    const bool commanded = commandsTook(*data);
     delete data;
-    if (m_finished || (m_options.count > 0 && m_logged >= m_options.count))
+    if (m_finished || !commanded || (m_options.count > 0 && m_logged >= m_options.count))
         return;
     if (m_options.intervalMs > 0 && m_logged > 0) {
         // Spaced by the readings' own time stamps, whatever the plug-in does; a clock set back
@@ -408,7 +460,7 @@ void LogSession::logReading(const Reading &reading, const RunInfo *run, qint64 s
                 finish(Success);
                 return;
             }
-            print(sink->error());
+            fail(sink->error());
             finish(Failure);
             return;
         }
@@ -431,7 +483,7 @@ void LogSession::syncSinks()
 {
     for (const auto &sink : m_sinks) {
         if (!sink->sync()) {
-            print(sink->error());
+            fail(sink->error());
             finish(Failure);
             return;
         }
@@ -467,21 +519,49 @@ QString LogSession::elapsedText() const
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString LogSession::sinkName(const ReadingSink *sink) const
+{
+    if (sink == m_text)
+        return m_text->files().join(QStringLiteral(", "));
+    if (sink == m_sqlite)
+        return m_options.sqlite;
+    if (sink == m_postgres)
+        return QStringLiteral("PostgreSQL %1").arg(m_postgres->serverName());
+    const MqttUrl &url = m_options.mqtt;
+    const QString host =
+        url.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(url.host) : url.host;
+    return QStringLiteral("%1://%2:%3/%4")
+        .arg(url.tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"), host)
+        .arg(url.port)
+        .arg(url.prefix);
+}
+
 QString LogSession::sinkNames() const
 {
     QStringList names;
-    if (m_text)
-        names << m_text->files();
-    if (!m_options.sqlite.isEmpty())
-        names << m_options.sqlite;
-    if (m_postgres)
-        names << QStringLiteral("PostgreSQL %1").arg(m_postgres->serverName());
-    if (m_options.mqttGiven)
-        names << QStringLiteral("mqtt://%1:%2/%3")
-                     .arg(m_options.mqtt.host)
-                     .arg(m_options.mqtt.port)
-                     .arg(m_options.mqtt.prefix);
+    for (const auto &sink : m_sinks)
+        names << sinkName(sink.get());
     return names.join(QStringLiteral(", "));
+}
+
+QString LogSession::loggedText() const
+{
+    // What each sink holds: a sink that failed, or a broker that never took them, holds fewer.
+    bool same = true;
+    for (const auto &sink : m_sinks)
+        same = same && sink->committed() == m_logged;
+    if (same)
+        return QStringLiteral("logged %1 readings in %2 to %3 (run %4)")
+            .arg(m_logged)
+            .arg(elapsedText(), sinkNames(), QString::fromLatin1(m_run.id));
+    QStringList counts;
+    for (const auto &sink : m_sinks)
+        counts << QStringLiteral("%1%2 to %3")
+                      .arg(sink->committed())
+                      .arg(counts.isEmpty() ? QStringLiteral(" readings") : QString(),
+                           sinkName(sink.get()));
+    return QStringLiteral("logged in %1 (run %2): %3")
+        .arg(elapsedText(), QString::fromLatin1(m_run.id), counts.join(QStringLiteral(", ")));
 }
 
 void LogSession::printStats()
@@ -506,6 +586,7 @@ void LogSession::finish(int exitCode)
     m_statusTimer.stop();
     m_reconnectTimer.stop();
     m_heartbeatTimer.stop();
+    m_commandTimer.stop();
     // Readings queued before the link closed still count; "closed()" comes after them.
     if (m_plugins.dmm && m_plugins.dmm->isOpen() && exitCode == Success) {
         QEventLoop drain;
@@ -531,18 +612,17 @@ void LogSession::finish(int exitCode)
         m_postgres->setEndedCleanly();
     for (const auto &sink : m_sinks) {
         if (!sink->finish()) {
-            print(sink->error());
+            fail(sink->error());
             code = Failure;
         }
     }
     if (m_options.stats)
         printStats();
-    if (code == Success && m_alarms.fired())
+    // A run that a signal ended did what was asked of it, whatever the readings were.
+    if (code == Success && m_alarms.fired() && !m_signalled)
         code = AlarmFired;
     if (m_announce)
-        print(QStringLiteral("logged %1 readings in %2 to %3 (run %4)")
-                  .arg(m_logged)
-                  .arg(elapsedText(), sinkNames(), QString::fromLatin1(m_run.id)));
+        print(loggedText());
     m_exitCode = code;
     emit finished(code);
 }

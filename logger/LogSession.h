@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class CommandCheck;
 class DmmData;
 struct Reading;
 class MqttSource;
@@ -47,7 +48,8 @@ public:
     // loop is to run.
     int start(const QString &appDir);
     // Ends the run as a signal asks: the last reading written, everything synced. While the
-    // run is starting, it ends as soon as start() can return.
+    // run is starting, it ends as soon as start() can return. The exit code is 0 unless
+    // readings were lost (2); an alarm that fired does not make it 3.
     void stop();
     void printStats();
     // The exit code once the run has finished, -1 before.
@@ -77,11 +79,15 @@ private:
     bool openSinks(QString *error);
     bool openDevice(QString *error);
     void syncSinks();
+    bool commandsTook(const DmmData &data);
+    void commandTimedOut();
     void checkDuration();
     void tryReconnect();
     void showStatus();
     void showHeartbeat();
     QString sinkNames() const;
+    QString sinkName(const ReadingSink *sink) const;
+    QString loggedText() const;
     QString elapsedText() const;
     void fail(const QString &line);
     void finish(int exitCode);
@@ -113,12 +119,15 @@ private:
     QTimer m_statusTimer;
     QTimer m_reconnectTimer;
     QTimer m_heartbeatTimer;
+    QTimer m_commandTimer;
+    std::unique_ptr<CommandCheck> m_commands; // --command, until the readings show them
     QElapsedTimer m_clock;
     QString m_lastMessage;
     QString m_lastText;  // for --skip-repeat
     QString m_shownText; // the last reading, for the status line
     QString m_shownUnit;
     qint64 m_logged = 0;
-    bool m_stopping = false; // the session closes the link itself from here on
-    bool m_finished = false; // no reading is logged any more
+    bool m_stopping = false;  // the session closes the link itself from here on
+    bool m_signalled = false; // ended by SIGINT or SIGTERM
+    bool m_finished = false;  // no reading is logged any more
 };

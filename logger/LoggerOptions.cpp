@@ -87,7 +87,8 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
                                                        "repeats the previous one."));
     const QCommandLineOption command(
         QStringLiteral("command"),
-        QStringLiteral("Send a remote command before logging (repeatable): %1.")
+        QStringLiteral("Send a remote command before logging, once the readings show the one "
+                       "before took (repeatable): %1.")
             .arg(MeterCommand::names().join(QStringLiteral(", "))),
         QStringLiteral("NAME"));
     const QCommandLineOption format(QStringLiteral("format"),

@@ -450,8 +450,10 @@ bool MqttSink::finish()
     if (!m_client)
         return true;
     // The failure was the reason of the run's end; nothing more reaches that broker.
-    if (m_failed)
+    if (m_failed) {
+        m_committed = qMax<qint64>(0, m_sequence - m_waiting.dropped() - pending());
         return false;
+    }
     // "offline" goes after the last reading, so a subscriber never sees a reading after it.
     bool offlineSent = false;
     QElapsedTimer stalled;
@@ -471,11 +473,15 @@ bool MqttSink::finish()
             stalled.restart();
         }
     }
-    if (m_failed)
+    if (m_failed) {
+        m_committed = qMax<qint64>(0, m_sequence - m_waiting.dropped() - pending());
         return false;
+    }
     m_retryTimer.stop();
     sync();
     const qint64 left = pending() - (offlineSent && m_inFlight > 0 ? 1 : 0);
+    // Neither dropped from the full queue nor left in it: the broker has them.
+    m_committed = qMax<qint64>(0, m_sequence - m_waiting.dropped() - left);
     mosquitto_disconnect(m_client);
     mosquitto_loop_stop(m_client, false);
     m_looping = false;

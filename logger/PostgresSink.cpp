@@ -399,6 +399,7 @@ bool PostgresSink::sync()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         dropped = m_queue.takeDropReport(QStringLiteral("PostgreSQL"));
+        m_committed = m_stored;
     }
     report(dropped);
     return true;
@@ -478,7 +479,7 @@ void PostgresSink::run()
             m_queue.popThrough(batch.lastSerial);
             m_runsToStore.erase(m_runsToStore.begin(),
                                 m_runsToStore.begin() + qint64(batch.runs.size()));
-            m_committed += batch.readings;
+            m_stored += batch.readings;
             m_oldestSince = steadyMs();
             m_progress.notify_all();
             continue;
@@ -632,13 +633,13 @@ bool PostgresSink::finish()
     std::unique_lock<std::mutex> lock(m_mutex);
     m_flush = true;
     m_wake.notify_all();
-    qint64 committed = m_committed;
+    qint64 committed = m_stored;
     qint64 progressAt = steadyMs();
     while (!m_failed && (!m_queue.empty() || !m_runsToStore.empty()) &&
            steadyMs() - progressAt < FinishStallMs) {
         m_progress.wait_for(lock, std::chrono::milliseconds(50));
-        if (m_committed != committed) {
-            committed = m_committed;
+        if (m_stored != committed) {
+            committed = m_stored;
             progressAt = steadyMs();
         }
         // The worker's lines of an outage that ends now.
@@ -653,6 +654,7 @@ bool PostgresSink::finish()
     m_wake.notify_all();
     if (m_worker.joinable())
         m_worker.join();
+    m_committed = m_stored;
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     report(dropped);
     m_opened = false;

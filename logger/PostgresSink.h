@@ -106,7 +106,8 @@ private:
     qint64 m_oldestSince = 0; // steady clock, ms, when the queue last became non-empty
     bool m_flush = false;
     bool m_stop = false;
-    qint64 m_committed = 0;
+    // Readings the worker has stored; committed() follows it at each sync.
+    qint64 m_stored = 0;
     qint64 m_outageSince = 0; // steady clock, ms; 0: no outage
     bool m_everConnected = false;
     std::atomic<bool> m_failed{false};

@@ -30,7 +30,10 @@ public:
     virtual void discard() {}
 
     QString error() const { return m_error; }
+    // Readings made durable (or delivered) so far: what the run may say this sink holds.
+    qint64 committed() const { return m_committed; }
 
 protected:
     QString m_error;
+    qint64 m_committed = 0;
 };

@@ -25,7 +25,7 @@ public:
     // Creates the database, its tables and index when missing, and the run's row in "runs",
     // whose id every reading carries. A database that holds something is continued only with
     // the same tables "readings" and "runs"; otherwise it is left untouched. overwrite
-    // removes the database first.
+    // removes the database first, unless it holds tables of another program.
     bool open(const QString &fileName, const RunInfo &run, bool overwrite = false);
     bool write(const Reading &reading) override;
     // Each run's row is added with its first reading, unless the database has it already.
@@ -39,6 +39,7 @@ public:
 private:
     bool checkContinuable();
     bool insert(const RunInfo &run, const Reading &reading);
+    bool ourTablesOnly();
     bool exec(const char *sql);
     bool commit();
     bool fail(const char *what);
