@@ -21,12 +21,12 @@ public:
 
     explicit ExportRunner(QWidget *window);
 
-    // Copies the model's display values in short slices (a DataModel's rows at once), then
-    // writes them with WorkbookExport on a thread of its own, and returns its result. The
-    // window repaints and readings arrive meanwhile; the user's input is held off, and the
-    // progress dialog shows when the export takes longer than ProgressDelayMs. The export
-    // holds the rows as they were at its start; a table emptied while they are still being
-    // copied fails it.
+    // Copies the model's display values (a DataModel's rows at once, other models in short
+    // slices), then writes them with WorkbookExport on a thread of its own, and returns its
+    // result. The window repaints and readings arrive meanwhile; the user's input is held off,
+    // and the progress dialog shows when the export takes longer than ProgressDelayMs. The
+    // export writes the rows as they were at its start, also when the table is emptied or
+    // changes function meanwhile.
     WorkbookExport::Result run(const QAbstractItemModel &model, const QStringList &titles,
                                const QString &fileName);
 

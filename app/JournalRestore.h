@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// At start: offers the newest journal back when the window that wrote it did not end it.
+// At start: offers back the newest journal whose window did not end it, and names the others.
 #pragma once
 
 #include <QCoreApplication>
@@ -13,6 +13,8 @@ class JournalRestore
     Q_DECLARE_TR_FUNCTIONS(JournalRestore)
 
 public:
-    // Asks once; Yes opens the journal into the window. Either answer marks it ended cleanly.
+    // Asks about the newest interrupted journal no running window holds; Yes opens it into
+    // the window to go on with. An answer marks it ended cleanly; a window closed while it
+    // asks leaves it for the next start.
     static void offer(const QString &folder, QWidget *window, RecordingImporter *importer);
 };

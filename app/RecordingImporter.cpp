@@ -7,6 +7,7 @@
 #include "LoadedRecording.h"
 #include "RecordingReader.h"
 #include "RecordingView.h"
+#include "RecordingsDialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
+#include <limits>
+#include <memory>
 #include <thread>
 
 RecordingImporter::RecordingImporter(QWidget *window, RecordingView *view)
@@ -25,9 +28,25 @@ RecordingImporter::RecordingImporter(QWidget *window, RecordingView *view)
 {
 }
 
+RecordingImporter::~RecordingImporter()
+{
+    if (m_release.joinable())
+        m_release.join();
+}
+
 void RecordingImporter::chooseAndOpen()
 {
     const QString folder = JournalFolder::path();
+    // The window's own recordings first, described; any other file through the file dialog.
+    RecordingsDialog recordings(folder, m_window);
+    if (!recordings.isEmpty()) {
+        if (recordings.exec() != QDialog::Accepted)
+            return;
+        if (!recordings.chosen().isEmpty()) {
+            open(recordings.chosen());
+            return;
+        }
+    }
     const QString fileName = QFileDialog::getOpenFileName(
         m_window, tr("Open a recording"), QFileInfo(folder).isDir() ? folder : QString(),
         QStringLiteral("Recordings (*.sqlite *.sqlite3 *.db *.csv *.jsonl *.ndjson *.json);;"
@@ -36,7 +55,7 @@ void RecordingImporter::chooseAndOpen()
         open(fileName);
 }
 
-bool RecordingImporter::open(const QString &fileName, bool askBeforeReplacing)
+bool RecordingImporter::open(const QString &fileName, Purpose purpose)
 {
     // A drop or a second request while a file is being read waits for nothing: it is ignored.
     if (m_busy)
@@ -47,20 +66,31 @@ bool RecordingImporter::open(const QString &fileName, bool askBeforeReplacing)
     bool shown = false;
     // The same question as the Delete action's, before the table is replaced.
     if (outcome == Outcome::Loaded &&
-        (!askBeforeReplacing || m_view->isEmpty() ||
+        (purpose == Purpose::Restore || m_view->isEmpty() ||
          QMessageBox::question(
              m_window, QString(),
              QCoreApplication::translate("Widget", "Are you sure you want to delete this data?"),
              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)) {
         m_view->show(recording);
         shown = true;
-        emit replaced();
+        if (purpose == Purpose::Restore)
+            emit restored(fileName, recording.functionCode,
+                          recording.readings.empty() ? QString()
+                                                     : recording.readings.back().function,
+                          int(recording.readings.size()));
+        else
+            emit viewed();
         if (recording.skipped > 0)
             QMessageBox::information(
                 m_window, QString(),
                 tr("%n record(s) of %1 could not be read and were left out.", "", recording.skipped)
                     .arg(QDir::toNativeSeparators(fileName)));
     }
+    // A million readings take a while to free: the window goes on meanwhile.
+    if (m_release.joinable())
+        m_release.join();
+    m_release = std::thread(
+        [freed = std::move(recording)]() mutable { std::vector<Reading>().swap(freed.readings); });
     m_busy = false;
     return shown;
 }
@@ -73,26 +103,29 @@ RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
     RecordingReader reader(&progress, &cancel);
     RecordingReader::Result result = RecordingReader::Result::Unreadable;
 
-    QProgressDialog dialog(tr("Opening %1 ...").arg(QFileInfo(fileName).fileName()), tr("Cancel"),
-                           0, 1000, m_window);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setAutoReset(false);
-    dialog.setAutoClose(false);
-    dialog.hide();
+    // Gone before any message: a progress dialog left behind would show itself over it.
+    auto dialog = std::make_unique<QProgressDialog>(
+        tr("Opening %1 ...").arg(QFileInfo(fileName).fileName()), tr("Cancel"), 0, 1000, m_window);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setAutoReset(false);
+    dialog->setAutoClose(false);
+    // Shown by the poll below, never by the dialog's own timer.
+    dialog->setMinimumDuration(std::numeric_limits<int>::max());
+    dialog->hide();
     QEventLoop loop;
     QTimer poll;
     QElapsedTimer clock;
     clock.start();
-    connect(&poll, &QTimer::timeout, &dialog, [&] {
+    connect(&poll, &QTimer::timeout, dialog.get(), [&] {
         // A file read in a blink shows no dialog; a slow one shows it, whether its progress
         // moves or it waits on a slow medium.
-        if (!dialog.isVisible() && clock.elapsed() >= 400)
-            dialog.show();
-        dialog.setValue(progress.load());
-        if (dialog.wasCanceled())
+        if (!dialog->isVisible() && clock.elapsed() >= 400)
+            dialog->show();
+        dialog->setValue(progress.load());
+        if (dialog->wasCanceled())
             cancel = true;
     });
-    connect(&dialog, &QProgressDialog::canceled, &loop, [&] { cancel = true; });
+    connect(dialog.get(), &QProgressDialog::canceled, &loop, [&] { cancel = true; });
     std::thread worker([&] {
         result = reader.read(fileName, recording);
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
@@ -101,9 +134,9 @@ RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
     loop.exec();
     worker.join();
     poll.stop();
-    dialog.hide();
+    dialog.reset();
 
-    if (cancel || dialog.wasCanceled() || result == RecordingReader::Result::Canceled)
+    if (cancel || result == RecordingReader::Result::Canceled)
         return Outcome::Canceled;
     const QString name = QDir::toNativeSeparators(fileName);
     QString problem;
@@ -122,6 +155,11 @@ RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
         break;
     case RecordingReader::Result::Empty:
         problem = tr("%1 holds no readings.").arg(name);
+        break;
+    case RecordingReader::Result::Locked:
+        problem = tr("%1 is being recorded by another window. It opens once that window ends the "
+                     "recording.")
+                      .arg(name);
         break;
     case RecordingReader::Result::Unreadable:
         problem = tr("%1 cannot be opened: %2").arg(name, reader.detail());

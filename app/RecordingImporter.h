@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <thread>
 
 class QWidget;
 class RecordingView;
@@ -16,16 +17,22 @@ class RecordingImporter : public QObject
 
 public:
     RecordingImporter(QWidget *window, RecordingView *view);
+    // Waits until the last file's readings are freed.
+    ~RecordingImporter() override;
 
     // Asks for a file, then opens it.
     void chooseAndOpen();
-    // Reads the file; on success asks before a non-empty table is replaced, then shows it.
+    // A file opened to look at, or an interrupted journal taken back to go on with.
+    enum class Purpose { View, Restore };
+    // Reads the file; to view it, asks before a non-empty table is replaced; then shows it.
     // True when the table shows the file's readings.
-    bool open(const QString &fileName, bool askBeforeReplacing = true);
+    bool open(const QString &fileName, Purpose purpose = Purpose::View);
 
 signals:
-    // The table now holds a recording from a file.
-    void replaced();
+    // The table now holds the readings of a file to look at.
+    void viewed();
+    // The table now holds the journal fileName's readings, the last of them of function.
+    void restored(const QString &fileName, int functionCode, const QString &function, int readings);
 
 private:
     enum class Outcome { Loaded, Canceled, Failed };
@@ -34,4 +41,6 @@ private:
     QWidget *m_window;
     RecordingView *m_view;
     bool m_busy = false;
+    // Frees the readings of the file shown last.
+    std::thread m_release;
 };

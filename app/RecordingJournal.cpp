@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <utility>
 
 RecordingJournal::RecordingJournal(const QString &model, const QString &version, QObject *parent)
     : QObject(parent), m_folder(JournalFolder::path()), m_model(model), m_version(version)
@@ -34,11 +35,18 @@ void RecordingJournal::startNew()
     if (m_open)
         m_writer->close();
     m_open = false;
+    m_continueFile.clear();
+}
+
+void RecordingJournal::continueIn(const QString &fileName)
+{
+    startNew();
+    m_continueFile = fileName;
 }
 
 void RecordingJournal::record(const DmmData *data)
 {
-    if (!m_enabled) {
+    if (!m_enabled || m_closed) {
         delete data;
         return;
     }
@@ -47,7 +55,10 @@ void RecordingJournal::record(const DmmData *data)
                                            m_device, m_simulated);
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(
             run.startedMsecsSinceEpoch, Qt::OffsetFromUTC, run.startedUtcOffsetSeconds);
-        QString fileName = JournalFolder::newFileName(m_folder, start);
+        // A restored journal gets a run of its own for the readings that go on in it.
+        QString fileName = std::exchange(m_continueFile, QString());
+        if (fileName.isEmpty())
+            fileName = JournalFolder::newFileName(m_folder, start);
         // The last journal may not be on disk yet when the next begins in the same millisecond.
         for (int ms = 1; fileName == m_lastFile; ++ms)
             fileName = JournalFolder::newFileName(m_folder, start.addMSecs(ms));
@@ -61,6 +72,7 @@ void RecordingJournal::record(const DmmData *data)
 void RecordingJournal::close()
 {
     startNew();
+    m_closed = true;
     m_writer->flush();
 }
 

@@ -23,11 +23,14 @@ public:
     void setDevice(const QString &name, bool simulated);
     // The next recorded reading begins a new journal; the open one has ended cleanly.
     void startNew();
+    // The next recorded reading goes on in the journal fileName, restored into the table.
+    void continueIn(const QString &fileName);
     // Takes ownership of the reading.
     void record(const DmmData *data);
     // Off keeps recordings in memory only: what a measurement compares the journal with.
     void setEnabled(bool on) { m_enabled = on; }
-    // Ends the open journal cleanly and waits until it is on disk.
+    // Ends the open journal cleanly and waits until it is on disk. Readings that arrive later
+    // (the window is closing) begin no journal.
     void close();
     // Waits until every reading recorded so far is on disk (or given up).
     void flush();
@@ -47,6 +50,8 @@ private:
     bool m_simulated = false;
     bool m_open = false;
     bool m_enabled = true;
+    bool m_closed = false;
+    QString m_continueFile;
     QString m_lastFile;
     std::unique_ptr<JournalWriter> m_writer;
 };

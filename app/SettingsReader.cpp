@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 bool userFileOnly = false;
@@ -57,9 +60,20 @@ void SettingsReader::readFile(const Taker &take)
     QString fileName = filePath();
     if (!userFileOnly && !QFileInfo::exists(fileName))
         fileName = besidePath();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO or a device in its place is no settings file: opening a FIFO would wait for a
+    // writer, and a device may never end. Looked at once opened, without waiting, so that
+    // what is read is what was looked at.
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return;
+    struct stat info;
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
     read(&file, take);
 }
 

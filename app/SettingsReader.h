@@ -32,7 +32,8 @@ public:
     // Opens filePath() and reads it. Until the user's own file exists, one beside the executable
     // (installed with it, or left from before its folder became read-only) is read instead,
     // unless useUserFileOnly() was called.
-    // A file that cannot be opened is silently skipped.
+    // A file that cannot be opened, or that is no regular file (a FIFO, a device, a folder),
+    // is silently skipped, as a damaged one is: the defaults stay.
     static void readFile(const Taker &take);
 
     // Settings numbers are decimal integers; any other text counts as 0.

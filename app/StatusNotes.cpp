@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The notes the status bar carries: the virtual meter, no meter found, a recording not saved.
+// The notes the status bar carries: the virtual meter, no meter found, a recording not saved,
+// recording stopped at Sample points, where the previous recording went.
 #include "StatusNotes.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QLocale>
 #include <QStatusBar>
 
 StatusNotes::StatusNotes(QStatusBar *bar, QAction *connectAction, QAction *disconnectAction)
@@ -20,6 +22,8 @@ StatusNotes::StatusNotes(QStatusBar *bar, QAction *connectAction, QAction *disco
     m_noMeter = note("noteNoMeter", tr("No meter found. Connect the meter's USB cable; the "
                                        "README says what to do if this stays."));
     m_notSaved = note("noteNotSaved", QString());
+    m_limitReached = note("noteLimitReached", QString());
+    m_previousRecording = note("notePreviousRecording", QString());
     connect(m_connect, &QAction::changed, this, &StatusNotes::update);
     connect(m_disconnect, &QAction::changed, this, &StatusNotes::update);
     update();
@@ -41,6 +45,29 @@ void StatusNotes::showNotSaved(const QString &reason)
     m_notSaved->setText(tr("This recording is not being saved: %1").arg(reason));
     m_notSaved->setToolTip(m_notSaved->text());
     m_notSaved->show();
+}
+
+void StatusNotes::showLimitReached(bool reached, int readings)
+{
+    m_limitReached->setText(tr("Recording stopped at %1 readings (Sample points in Options)")
+                                .arg(QLocale().toString(readings)));
+    m_limitReached->setVisible(reached);
+}
+
+void StatusNotes::showPreviousRecording(const QString &function, int readings)
+{
+    if (readings <= 0) {
+        m_previousRecording->hide();
+        return;
+    }
+    const QString count = QLocale().toString(readings);
+    // The journal that failed kept nothing to open again.
+    m_previousRecording->setText(
+        !m_notSaved->isHidden()
+            ? tr("The %1 recording (%2 readings) ended; it could not be saved.")
+                  .arg(function, count)
+            : tr("The %1 recording (%2 readings) was kept: Import opens it.").arg(function, count));
+    m_previousRecording->show();
 }
 
 void StatusNotes::update()

@@ -5,6 +5,7 @@
 
 #include "AfterFirstPaint.h"
 #include "ApplicationFile.h"
+#include "ApplicationVersion.h"
 #include "ChartImageExport.h"
 #include "ChartPoint.h"
 #include "CsvExport.h"
@@ -31,6 +32,7 @@
 #include "RecordingDropTarget.h"
 #include "RecordingImporter.h"
 #include "RecordingJournal.h"
+#include "RecordingSession.h"
 #include "RecordingView.h"
 #include "SafeFileWriter.h"
 #include "SaveFileDialog.h"
@@ -87,7 +89,7 @@ Widget::Widget(QWidget *parent)
     restoreSettings();
     // Set after restoreSettings, so the file's Model and Version never take effect.
     model = MeterPlugins::meterModel();
-    version = QStringLiteral("1.03");
+    version = applicationVersion();
     initObj();
     initWidget();
     initSelf();
@@ -117,6 +119,9 @@ void Widget::showEvent(QShowEvent *event)
         restoreUI();
         // Once the window has been seen: the interrupted recording first, then a named file.
         AfterFirstPaint::run(this, [this] {
+            // Without every plug-in the window quits at once: nothing is asked.
+            if (!dmm || !myDmm || !serialDevice || !cp2110)
+                return;
             labBroker->start();
             JournalRestore::offer(journal->folder(), this, importer);
             if (!pendingRecording.isEmpty())
@@ -355,8 +360,7 @@ void Widget::slotAction()
             std::tie(current.serialDevice, current.cp2110, current.dmm, current.myDmm);
         cp2110->selectDevice(device);
         if (device) {
-            // The virtual meter is the one device that no USB vendor made.
-            const bool simulated = device->vendorId == 0 && device->productId == 0;
+            const bool simulated = device->isVirtual();
             journal->setDevice(device->description, simulated);
             statusNotes->setSimulated(simulated);
         }
@@ -397,6 +401,7 @@ void Widget::slotDmmOpened()
     ui->actionDisconnect->setEnabled(!ui->actionConnect->isEnabled());
     ui->actionStart->setEnabled(true);
     ui->actionStop->setEnabled(false);
+    session->showState();
 }
 
 void Widget::slotDmmClosed()
@@ -406,6 +411,7 @@ void Widget::slotDmmClosed()
     recording = false;
     ui->actionStop->setEnabled(false);
     ui->actionStart->setEnabled(false);
+    session->showState();
 }
 
 void Widget::slotUSBRefreshed(int cnt)
@@ -503,11 +509,25 @@ void Widget::initRecordings()
     instrument = new InstrumentTools(this, ui->chart, ui->dwRecord, ui->tv, ui->statusBar);
     new KeyboardAccess(this);
     connect(journal, &RecordingJournal::notSaved, statusNotes, &StatusNotes::showNotSaved);
-    connect(importer, &RecordingImporter::replaced, journal, &RecordingJournal::startNew);
+    session = new RecordingSession(ui->actionStart, ui->actionStop, ui->tbRecord, this);
+    connect(session, &RecordingSession::limitReached, statusNotes, &StatusNotes::showLimitReached);
+    connect(session, &RecordingSession::previousRecording, statusNotes,
+            &StatusNotes::showPreviousRecording);
+    connect(importer, &RecordingImporter::viewed, journal, &RecordingJournal::startNew);
+    connect(importer, &RecordingImporter::viewed, session, &RecordingSession::viewFile);
+    connect(importer, &RecordingImporter::restored, this,
+            [this](const QString &fileName, int functionCode, const QString &function, int rows) {
+                journal->continueIn(fileName);
+                session->restored(functionCode, function, rows);
+            });
 }
 
 void Widget::on_actionStart_triggered()
 {
+    // A file's readings give way to a new recording only when the user agrees to lose them.
+    if (session->viewingFile() && dataModel->rowCount() > 0 && !askAndDelete())
+        return;
+    session->start();
     recording = true;
     ui->actionStart->setEnabled(false);
     ui->actionStop->setEnabled(recording);
@@ -515,20 +535,29 @@ void Widget::on_actionStart_triggered()
 
 void Widget::on_actionStop_triggered()
 {
+    session->stop();
     recording = false;
     ui->actionStart->setEnabled(dmm && dmm->isOpen());
     ui->actionStop->setEnabled(recording);
+    session->showState();
 }
 
 void Widget::on_actionDelete_triggered()
 {
+    askAndDelete();
+}
+
+bool Widget::askAndDelete()
+{
     if (QMessageBox::question(this, QString(), tr("Are you sure you want to delete this data?"),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
+        return false;
     dataModel->clear();
     currentChart->clearData();
     ui->chart2->clearData();
     journal->startNew();
+    session->cleared();
+    return true;
 }
 
 void Widget::on_actionPrint_triggered()
@@ -564,39 +593,39 @@ void Widget::slotMessage(QString msg)
 
 void Widget::slotDmmDisplay(const DmmData *data)
 {
-    // Shared by every call for the whole run.
-    static QString lastFunctionKey;
-    static QString lastRecordedText;
-
     if (!data)
         return;
     updateLcd(data);
+    // The panel shows every reading; the table and the charts only those recorded.
+    if (session->paused()) {
+        delete data;
+        return;
+    }
 
     const int function = data->mode()->functionCode();
     const bool dual = function == FunctionCodes::dualDisplay;
     ui->chart2->setVisible(dual);
 
-    // A change of measuring function starts a new recording.
+    RecordingSession::Limits limits;
+    if (myDmm)
+        limits = {myDmm->infinite(), myDmm->samplePoints(), myDmm->skipRepeat()};
     const QString functionKey = dual ? data->mode()->name() : data->function();
-    if (functionKey != lastFunctionKey) {
+    const RecordingSession::Step step =
+        session->take(function, functionKey, data->function(), data->valueText(), limits);
+    if (step.startsNew) {
         dataModel->clear();
         currentChart->clearData();
         if (dual)
             ui->chart2->clearData();
-        lastFunctionKey = functionKey;
         journal->startNew();
     }
-
     // The plug-in gave the reading up when it emitted it: one that is not recorded is
     // released here.
-    const bool full = myDmm && !myDmm->infinite() && dataModel->rowCount() >= myDmm->samplePoints();
-    const bool repeated = myDmm && myDmm->skipRepeat() && data->valueText() == lastRecordedText;
-    if (full || repeated) {
+    if (!step.record) {
         delete data;
         return;
     }
 
-    lastRecordedText = data->valueText();
     auto *point = new ChartPoint(data->value(), data->valueText(), data->dateTime(),
                                  data->function(), data->unit());
     DMMChart *target = dual && data->acDc() != QLatin1String("AC") ? ui->chart2 : currentChart;

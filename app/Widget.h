@@ -19,6 +19,7 @@ class MeterSources;
 class QAction;
 class RecordingImporter;
 class RecordingJournal;
+class RecordingSession;
 class RecordingView;
 class StatusNotes;
 struct TableColumn;
@@ -73,6 +74,8 @@ private:
     void initRecordings();
     void updateLcd(const DmmData *data);
     void scrollTableToNewest();
+    // The Delete question; on Yes the table, the charts and the recording are emptied.
+    bool askAndDelete();
     // Writes the recorded table to a workbook file; true when the save succeeded.
     bool exportToExcel(const QString &fileName);
 
@@ -98,6 +101,7 @@ private:
     RecordingView *recordingView = nullptr;
     RecordingJournal *journal = nullptr;
     RecordingImporter *importer = nullptr;
+    RecordingSession *session = nullptr;
     StatusNotes *statusNotes = nullptr;
     InstrumentTools *instrument = nullptr;
     // The window was asked to close while the last export ran.

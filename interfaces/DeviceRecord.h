@@ -15,6 +15,9 @@ struct DeviceRecord
     QString description;
     QString path; // the device node, which stays the same while it is plugged in; empty for a
                   // virtual meter
+
+    // The virtual meter is the one device that no USB vendor made.
+    bool isVirtual() const { return vendorId == 0 && productId == 0; }
 };
 
 // Names a record owned by the plug-in; a list of devices never holds a null handle.

@@ -2,6 +2,7 @@
 // The wall clock with the local UTC offset, which is looked up once a minute, not per reading.
 #include "LocalClock.h"
 
+#include <QByteArray>
 #include <ctime>
 #include <mutex>
 
@@ -9,7 +10,6 @@ namespace {
 
 std::mutex cacheMutex;
 bool cacheValid = false;
-bool zoneChanged = false;
 qint64 cachedMinute = 0;
 int cachedOffset = 0;
 
@@ -34,11 +34,6 @@ int offsetAt(qint64 msecsSinceEpoch)
     std::lock_guard<std::mutex> lock(cacheMutex);
     if (cacheValid && minute == cachedMinute)
         return cachedOffset;
-    if (zoneChanged) {
-        // localtime_r() keeps the zone it read first; tzset() reads TZ and /etc/localtime again.
-        tzset();
-        zoneChanged = false;
-    }
     const time_t seconds = time_t(minute * 60);
     struct tm local = {};
     if (localtime_r(&seconds, &local) == nullptr)
@@ -52,8 +47,19 @@ int offsetAt(qint64 msecsSinceEpoch)
 void refresh()
 {
     std::lock_guard<std::mutex> lock(cacheMutex);
+    // localtime_r() keeps the zone it read first, and tzset() reads it again only when TZ
+    // differs from the last value it saw: a re-pointed /etc/localtime, or a changed file that
+    // TZ names, would go unnoticed. Another value first makes it read the zone afresh.
+    const bool set = qEnvironmentVariableIsSet("TZ");
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "UTC0");
+    tzset();
+    if (set)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
     cacheValid = false;
-    zoneChanged = true;
 }
 
 } // namespace LocalClock

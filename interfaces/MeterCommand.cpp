@@ -39,21 +39,21 @@ bool fromName(const QString &name, Code *code)
     return false;
 }
 
-QString nameOf(quint8 code)
-{
-    for (const Named &key : keys) {
-        if (key.code == code)
-            return QLatin1String(key.name);
-    }
-    return QString();
-}
-
 QStringList names()
 {
     QStringList list;
     for (const Named &key : keys)
         list.append(QLatin1String(key.name));
     return list;
+}
+
+QString nameOf(quint8 code)
+{
+    for (const Named &key : keys) {
+        if (key.code == code)
+            return QLatin1String(key.name);
+    }
+    return QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0'));
 }
 
 } // namespace MeterCommand

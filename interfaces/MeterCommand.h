@@ -28,7 +28,7 @@ enum Code : quint8 {
 // order; false for a name that is none of them.
 bool fromName(const QString &name, Code *code);
 QStringList names();
-// The command-line name of a key code; empty for a byte that is none of the keys.
+// The command-line name of a key code; the code in hex for any other.
 QString nameOf(quint8 code);
 
 } // namespace MeterCommand

@@ -14,9 +14,14 @@ struct Status
     bool endedCleanly = true;
     QDateTime started;
     qint64 readings = 0;
+    // The time of the last reading, and the function of the first; invalid and empty without.
+    QDateTime ended;
+    QString function;
 };
 
 Status status(const QString &fileName);
+// Another running window writes it: its journal stays locked until it ends.
+bool held(const QString &fileName);
 bool markEndedCleanly(const QString &fileName);
 
 } // namespace JournalFile

@@ -2,6 +2,8 @@
 // The folder of the window's journals: where it is, how journals are named, what it keeps.
 #include "JournalFolder.h"
 
+#include "JournalFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,7 +67,8 @@ void prune(const QString &folder, const QString &keep, qint64 keepBytes)
         total += size;
     }
     for (int i = 0; i < names.size() && total > keepBytes; ++i) {
-        if (QFileInfo(names[i]) == QFileInfo(keep))
+        // Another window's recording goes on in it.
+        if (QFileInfo(names[i]) == QFileInfo(keep) || JournalFile::held(names[i]))
             continue;
         for (const QString &file : filesOf(names[i]))
             QFile::remove(file);

@@ -16,7 +16,8 @@ constexpr qint64 keepBytes = qint64(2) << 30;
 QString newFileName(const QString &folder, const QDateTime &start);
 // The journals in folder, oldest first.
 QStringList journals(const QString &folder);
-// Removes the oldest journals until the rest take at most keepBytes; never the one named keep.
+// Removes the oldest journals until the rest take at most keepBytes; never the one named keep,
+// nor one another running window is writing.
 void prune(const QString &folder, const QString &keep, qint64 keepBytes);
 
 } // namespace JournalFolder

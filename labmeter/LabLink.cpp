@@ -92,8 +92,10 @@ void LabLink::update()
 
 bool LabLink::sendCommand(quint8 code)
 {
+    // Only the meter's own keys go out: the logger refuses any other name anyway.
     const QString name = MeterCommand::nameOf(code);
-    if (!m_client || !m_commands || name.isEmpty())
+    MeterCommand::Code key;
+    if (!m_client || !m_commands || !MeterCommand::fromName(name, &key))
         return false;
     return m_client->publish(m_base + '/' + LabMessage::commandLevel, name.toUtf8());
 }

@@ -2,6 +2,7 @@
 // One logging run: picks and opens the device, feeds every reading to the sinks, ends cleanly.
 #include "LogSession.h"
 
+#include "CommandCheck.h"
 #include "DmmData.h"
 #include "ICP2110.h"
 #include "IDmm.h"
@@ -10,6 +11,8 @@
 #include "LabMessage.h"
 #include "MqttCommandInbox.h"
 #include "MqttSink.h"
+#include "MqttSource.h"
+#include "PostgresSink.h"
 #include "Reading.h"
 #include "ReadingFormat.h"
 #include "SqliteSink.h"
@@ -30,6 +33,8 @@ constexpr int StatusIntervalMs = 250;
 constexpr qint64 RateWindowMs = 10000;
 // Readings already on their way when the link closes are still logged, this long at most.
 constexpr int CloseDrainMs = 2000;
+// How long the readings may take to show that a --command took (the first one: to come at all).
+constexpr int CommandWaitMs = 10000;
 
 QString deviceList(const QList<DeviceHandle> &devices)
 {
@@ -44,7 +49,8 @@ QString deviceList(const QList<DeviceHandle> &devices)
 bool LogSession::textToStandardOutput(const LoggerOptions &options)
 {
     // Text goes to standard output unless it was sent elsewhere or another sink was chosen.
-    const bool text = options.outputGiven || (options.sqlite.isEmpty() && !options.mqttGiven);
+    const bool text = options.outputGiven || (options.sqlite.isEmpty() && !options.mqttGiven &&
+                                              options.postgres.isEmpty() && !options.fromMqtt);
     return text && options.output.isEmpty();
 }
 
@@ -68,6 +74,9 @@ LogSession::LogSession(const LoggerOptions &options, bool stderrIsTerminal, bool
     connect(&m_statusTimer, &QTimer::timeout, this, &LogSession::showStatus);
     m_reconnectTimer.setInterval(ReconnectPollMs);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &LogSession::tryReconnect);
+    m_commandTimer.setSingleShot(true);
+    m_commandTimer.setInterval(CommandWaitMs);
+    connect(&m_commandTimer, &QTimer::timeout, this, &LogSession::commandTimedOut);
 }
 
 LogSession::~LogSession()
@@ -80,6 +89,7 @@ LogSession::~LogSession()
 
 void LogSession::stop()
 {
+    m_signalled = true;
     if (!m_starting) {
         finish(Success);
         return;
@@ -100,13 +110,16 @@ int LogSession::startStopped()
 
 int LogSession::start(const QString &appDir)
 {
+    if (m_options.fromMqtt)
+        return startCollecting();
     m_plugins = MeterPlugins::load(appDir);
     if (!m_plugins.complete()) {
         fail(QStringLiteral("no meter plug-in found in %1/Lib").arg(appDir));
         return Failure;
     }
     m_plugins.prepare(appDir);
-    m_plugins.myDmm->setSampleRate(m_options.intervalMs);
+    // Every reading while the commands are checked; --interval applies from the first logged.
+    m_plugins.myDmm->setSampleRate(m_options.commands.isEmpty() ? m_options.intervalMs : 0);
     m_plugins.myDmm->setSkipRepeat(m_options.skipRepeat);
     m_plugins.myDmm->setInfinite(true);
 
@@ -148,13 +161,52 @@ int LogSession::start(const QString &appDir)
         fail(error);
         return Failure;
     }
+    if (m_announce)
+        print(QStringLiteral("logging '%1' (run %2) to %3")
+                  .arg(m_deviceName, QString::fromLatin1(m_run.id), sinkNames()));
+    return running();
+}
+
+int LogSession::startCollecting()
+{
+    // The collector's own run names no device; the sinks store each reading with its own.
+    m_run =
+        RunInfo::begin(QCoreApplication::applicationName(), QCoreApplication::applicationVersion(),
+                       MeterPlugins::meterModel(), QString(), false);
+    m_source = std::make_unique<MqttSource>(m_options.mqtt);
+    m_source->setReporter([this](const QString &line) { print(line); });
+    m_source->setPassword(m_options.mqttPassword);
+    m_source->setTlsFiles(m_options.mqttCaFile, m_options.mqttCertFile, m_options.mqttKeyFile);
+    m_source->setHandler([this](const RunInfo &run, qint64 seq, const Reading &reading) {
+        logReading(reading, &run, seq);
+    });
+    // A refused login or an untrusted certificate ends the run at once, with its one line.
+    connect(
+        m_source.get(), &MqttSource::failed, this,
+        [this] {
+            print(m_source->error());
+            finish(Failure);
+        },
+        Qt::QueuedConnection);
+    QString error;
+    if (!openSinks(&error) || !m_source->open()) {
+        for (const auto &sink : m_sinks)
+            sink->discard();
+        fail(error.isEmpty() ? m_source->error() : error);
+        return Failure;
+    }
+    if (m_announce)
+        print(QStringLiteral("collecting the readings of %1 into %2")
+                  .arg(m_source->address(), sinkNames()));
+    return running();
+}
+
+int LogSession::running()
+{
     m_starting = false;
     m_clock.start();
     m_syncTimer.start();
     m_heartbeatTimer.start();
-    if (m_announce)
-        print(QStringLiteral("logging '%1' (run %2) to %3")
-                  .arg(m_deviceName, QString::fromLatin1(m_run.id), sinkNames()));
     // A signal that came while the device was opened.
     if (m_stopRequested) {
         finish(Success);
@@ -193,21 +245,25 @@ bool LogSession::pickDevice(QString *error)
     }
     m_device = devices.at(qMax(1, m_options.device) - 1);
     m_deviceName = m_device->description;
-    // The path names the device across runs; the virtual meter has its name only.
+    // The path names the device across runs; the virtual meter has its name only. It is
+    // simulated however it was offered (--simulate or DV215340_SIMULATION).
     m_run = RunInfo::begin(QCoreApplication::applicationName(),
                            QCoreApplication::applicationVersion(), MeterPlugins::meterModel(),
                            m_device->path.isEmpty() ? m_device->description : m_device->path,
-                           m_device->path.isEmpty() && m_options.simulate);
+                           m_device->isVirtual());
     return true;
 }
 
 bool LogSession::openSinks(QString *error)
 {
     // Text goes to standard output unless it was sent elsewhere or another sink was chosen.
-    const bool text = m_options.outputGiven || (m_options.sqlite.isEmpty() && !m_options.mqttGiven);
+    const bool text =
+        m_options.outputGiven || (m_options.sqlite.isEmpty() && !m_options.mqttGiven &&
+                                  m_options.postgres.isEmpty() && !m_options.fromMqtt);
     if (text) {
         auto sink =
             std::make_unique<TextFileSink>(m_options.format, ReadingFormat::runMembers(m_run));
+        sink->setReporter([this](const QString &line) { fail(line); });
         m_text = sink.get();
         const bool opened = sink->open(m_options.output, m_options.overwrite, m_options.rotation);
         *error = sink->error();
@@ -240,6 +296,21 @@ bool LogSession::openSinks(QString *error)
         // A refused login or an untrusted certificate ends the run at once; finish() reports it.
         connect(
             sink.get(), &MqttSink::failed, this, [this] { finish(Failure); }, Qt::QueuedConnection);
+        m_sinks.push_back(std::move(sink));
+        if (!opened)
+            return false;
+    }
+    if (!m_options.postgres.isEmpty()) {
+        auto sink = std::make_unique<PostgresSink>(m_options.postgres, m_options.postgresQueue);
+        m_postgres = sink.get();
+        sink->setReporter([this](const QString &line) { print(line); });
+        sink->setRun(m_run);
+        const bool opened = sink->open();
+        *error = sink->error();
+        // A refused login or readings refused for good end the run; finish() reports it.
+        connect(
+            sink.get(), &PostgresSink::failed, this, [this] { finish(Failure); },
+            Qt::QueuedConnection);
         m_sinks.push_back(std::move(sink));
         if (!opened)
             return false;
@@ -282,9 +353,48 @@ bool LogSession::openDevice(QString *error)
                      m_lastMessage.isEmpty() ? QString() : QStringLiteral(": ") + m_lastMessage);
         return false;
     }
-    for (quint8 code : qAsConst(m_options.commands))
-        m_plugins.myDmm->sendCommand(QByteArray(1, char(code)));
+    if (!m_options.commands.isEmpty()) {
+        m_commands = std::make_unique<CommandCheck>(m_options.commands, [this](quint8 code) {
+            m_plugins.myDmm->sendCommand(QByteArray(1, char(code)));
+        });
+        m_commandTimer.start();
+    }
     return true;
+}
+
+bool LogSession::commandsTook(const DmmData &data)
+{
+    if (!m_commands || m_commands->finished())
+        return true;
+    if (m_stopping)
+        return false;
+    const int took = m_commands->tookCount();
+    if (m_commands->feed(data)) {
+        m_commandTimer.stop();
+        m_plugins.myDmm->setSampleRate(m_options.intervalMs);
+        return true;
+    }
+    // Each command has the whole wait from the moment it was sent.
+    if (m_commands->tookCount() != took)
+        m_commandTimer.start();
+    return false;
+}
+
+void LogSession::commandTimedOut()
+{
+    if (m_stopping || !m_commands || m_commands->finished())
+        return;
+    fail(m_commands->sentAny()
+             ? QStringLiteral("the command '%1' did not take: no reading within %2 s showed it")
+                   .arg(m_commands->awaited())
+                   .arg(CommandWaitMs / 1000)
+             : QStringLiteral("the command '%1' was not sent: '%2' sent no reading within %3 s")
+                   .arg(m_commands->awaited(), m_deviceName)
+                   .arg(CommandWaitMs / 1000));
+    // Nothing was logged: the outputs are left as they were found.
+    for (const auto &sink : m_sinks)
+        sink->discard();
+    finish(Failure);
 }
 
 void LogSession::checkDuration()
@@ -302,12 +412,13 @@ void LogSession::slotDmmClosed()
 {
     if (m_stopping)
         return;
-    print(QStringLiteral("the device '%1' is gone").arg(m_deviceName));
     syncSinks();
     if (!m_options.reconnect) {
+        fail(QStringLiteral("the device '%1' is gone").arg(m_deviceName));
         finish(Failure);
         return;
     }
+    print(QStringLiteral("the device '%1' is gone").arg(m_deviceName));
     print(QStringLiteral("waiting for it to come back (--reconnect)"));
     m_reconnectTimer.start();
 }
@@ -347,8 +458,10 @@ void LogSession::slotDmmDisplay(const DmmData *data)
     if (!data)
         return;
     const Reading reading = Reading::fromData(*data);
+    // Readings from before the commands took are not logged.
+    const bool commanded = commandsTook(*data);
     delete data;
-    if (m_finished || (m_options.count > 0 && m_logged >= m_options.count))
+    if (m_finished || !commanded || (m_options.count > 0 && m_logged >= m_options.count))
         return;
     if (m_options.intervalMs > 0 && m_logged > 0) {
         // Spaced by the readings' own time stamps, whatever the plug-in does; a clock set back
@@ -362,19 +475,26 @@ void LogSession::slotDmmDisplay(const DmmData *data)
             return;
         m_lastText = reading.valueText;
     }
+    logReading(reading);
+    m_lastLoggedMs = reading.msecsSinceEpoch;
+}
+
+void LogSession::logReading(const Reading &reading, const RunInfo *run, qint64 seq)
+{
+    if (m_finished || (m_options.count > 0 && m_logged >= m_options.count))
+        return;
     for (const auto &sink : m_sinks) {
-        if (!sink->write(reading)) {
+        if (!(run ? sink->writeOf(*run, seq, reading) : sink->write(reading))) {
             // The reader of standard output went away: the run ends as if asked to.
             if (sink.get() == m_text && m_text->readerGone()) {
                 finish(Success);
                 return;
             }
-            print(sink->error());
+            fail(sink->error());
             finish(Failure);
             return;
         }
     }
-    m_lastLoggedMs = reading.msecsSinceEpoch;
     ++m_logged;
     if (m_options.stats)
         m_stats.add(reading);
@@ -393,7 +513,7 @@ void LogSession::syncSinks()
 {
     for (const auto &sink : m_sinks) {
         if (!sink->sync()) {
-            print(sink->error());
+            fail(sink->error());
             finish(Failure);
             return;
         }
@@ -429,19 +549,49 @@ QString LogSession::elapsedText() const
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString LogSession::sinkName(const ReadingSink *sink) const
+{
+    if (sink == m_text)
+        return m_text->files().join(QStringLiteral(", "));
+    if (sink == m_sqlite)
+        return m_options.sqlite;
+    if (sink == m_postgres)
+        return QStringLiteral("PostgreSQL %1").arg(m_postgres->serverName());
+    const MqttUrl &url = m_options.mqtt;
+    const QString host =
+        url.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(url.host) : url.host;
+    return QStringLiteral("%1://%2:%3/%4")
+        .arg(url.tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"), host)
+        .arg(url.port)
+        .arg(url.prefix);
+}
+
 QString LogSession::sinkNames() const
 {
     QStringList names;
-    if (m_text)
-        names << m_text->files();
-    if (!m_options.sqlite.isEmpty())
-        names << m_options.sqlite;
-    if (m_options.mqttGiven)
-        names << QStringLiteral("mqtt://%1:%2/%3")
-                     .arg(m_options.mqtt.host)
-                     .arg(m_options.mqtt.port)
-                     .arg(m_options.mqtt.prefix);
+    for (const auto &sink : m_sinks)
+        names << sinkName(sink.get());
     return names.join(QStringLiteral(", "));
+}
+
+QString LogSession::loggedText() const
+{
+    // What each sink holds: a sink that failed, or a broker that never took them, holds fewer.
+    bool same = true;
+    for (const auto &sink : m_sinks)
+        same = same && sink->committed() == m_logged;
+    if (same)
+        return QStringLiteral("logged %1 readings in %2 to %3 (run %4)")
+            .arg(m_logged)
+            .arg(elapsedText(), sinkNames(), QString::fromLatin1(m_run.id));
+    QStringList counts;
+    for (const auto &sink : m_sinks)
+        counts << QStringLiteral("%1%2 to %3")
+                      .arg(sink->committed())
+                      .arg(counts.isEmpty() ? QStringLiteral(" readings") : QString(),
+                           sinkName(sink.get()));
+    return QStringLiteral("logged in %1 (run %2): %3")
+        .arg(elapsedText(), QString::fromLatin1(m_run.id), counts.join(QStringLiteral(", ")));
 }
 
 void LogSession::printStats()
@@ -466,6 +616,7 @@ void LogSession::finish(int exitCode)
     m_statusTimer.stop();
     m_reconnectTimer.stop();
     m_heartbeatTimer.stop();
+    m_commandTimer.stop();
     // Readings queued before the link closed still count; "closed()" comes after them.
     if (m_plugins.dmm && m_plugins.dmm->isOpen() && exitCode == Success) {
         QEventLoop drain;
@@ -476,6 +627,9 @@ void LogSession::finish(int exitCode)
     } else if (m_plugins.dmm) {
         m_plugins.dmm->close();
     }
+    // What the broker handed over before the end is still stored.
+    if (m_source)
+        m_source->stop();
     m_finished = true;
     // Readings the plug-in sent before it closed are the receiver's to free, also when the run
     // ends without waiting for them.
@@ -484,20 +638,21 @@ void LogSession::finish(int exitCode)
     int code = exitCode;
     if (m_sqlite && exitCode == Success)
         m_sqlite->setEndedCleanly();
+    if (m_postgres && exitCode == Success && !m_source)
+        m_postgres->setEndedCleanly();
     for (const auto &sink : m_sinks) {
         if (!sink->finish()) {
-            print(sink->error());
+            fail(sink->error());
             code = Failure;
         }
     }
     if (m_options.stats)
         printStats();
-    if (code == Success && m_alarms.fired())
+    // A run that a signal ended did what was asked of it, whatever the readings were.
+    if (code == Success && m_alarms.fired() && !m_signalled)
         code = AlarmFired;
     if (m_announce)
-        print(QStringLiteral("logged %1 readings in %2 to %3 (run %4)")
-                  .arg(m_logged)
-                  .arg(elapsedText(), sinkNames(), QString::fromLatin1(m_run.id)));
+        print(loggedText());
     m_exitCode = code;
     emit finished(code);
 }

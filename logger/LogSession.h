@@ -18,8 +18,12 @@
 #include <memory>
 #include <vector>
 
+class CommandCheck;
 class DmmData;
+struct Reading;
 class MqttCommandInbox;
+class MqttSource;
+class PostgresSink;
 class QEventLoop;
 class ReadingSink;
 class SqliteSink;
@@ -45,7 +49,8 @@ public:
     // loop is to run.
     int start(const QString &appDir);
     // Ends the run as a signal asks: the last reading written, everything synced. While the
-    // run is starting, it ends as soon as start() can return.
+    // run is starting, it ends as soon as start() can return. The exit code is 0 unless
+    // readings were lost (2); an alarm that fired does not make it 3.
     void stop();
     void printStats();
     // The exit code once the run has finished, -1 before.
@@ -65,17 +70,27 @@ private slots:
 
 private:
     int startStopped();
+    // --from-mqtt: the readings of the broker's meters instead of a device's.
+    int startCollecting();
+    // The run's timers and lines once its source and sinks are open; as start().
+    int running();
+    // To every sink; run is the reading's own run when it comes from a broker, with its number.
+    void logReading(const Reading &reading, const RunInfo *run = nullptr, qint64 seq = 0);
     bool pickDevice(QString *error);
     bool openSinks(QString *error);
     bool openDevice(QString *error);
     bool openInbox(QString *error);
     void runRemoteCommand(quint8 code, const QString &name);
     void syncSinks();
+    bool commandsTook(const DmmData &data);
+    void commandTimedOut();
     void checkDuration();
     void tryReconnect();
     void showStatus();
     void showHeartbeat();
     QString sinkNames() const;
+    QString sinkName(const ReadingSink *sink) const;
+    QString loggedText() const;
     QString elapsedText() const;
     void fail(const QString &line);
     void finish(int exitCode);
@@ -88,6 +103,8 @@ private:
     RunInfo m_run;
     TextFileSink *m_text = nullptr;
     SqliteSink *m_sqlite = nullptr;
+    PostgresSink *m_postgres = nullptr;
+    std::unique_ptr<MqttSource> m_source;
     QEventLoop *m_settle = nullptr; // while start() waits for the devices
     bool m_starting = false;
     bool m_stopRequested = false;
@@ -107,12 +124,15 @@ private:
     QTimer m_statusTimer;
     QTimer m_reconnectTimer;
     QTimer m_heartbeatTimer;
+    QTimer m_commandTimer;
+    std::unique_ptr<CommandCheck> m_commands; // --command, until the readings show them
     QElapsedTimer m_clock;
     QString m_lastMessage;
     QString m_lastText;  // for --skip-repeat
     QString m_shownText; // the last reading, for the status line
     QString m_shownUnit;
     qint64 m_logged = 0;
-    bool m_stopping = false; // the session closes the link itself from here on
-    bool m_finished = false; // no reading is logged any more
+    bool m_stopping = false;  // the session closes the link itself from here on
+    bool m_signalled = false; // ended by SIGINT or SIGTERM
+    bool m_finished = false;  // no reading is logged any more
 };

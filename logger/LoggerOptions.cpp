@@ -3,6 +3,7 @@
 #include "LoggerOptions.h"
 
 #include "MeterCommand.h"
+#include "PostgresSink.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -54,8 +55,9 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
                                            QString *error, QString *help)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Logs the readings of a DV215340 meter to files, SQLite and MQTT."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Logs the readings of a DV215340 meter to files, SQLite, PostgreSQL and MQTT, "
+        "or collects those of a lab's meters from an MQTT broker."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Show this help and exit."));
@@ -85,7 +87,8 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
                                                        "repeats the previous one."));
     const QCommandLineOption command(
         QStringLiteral("command"),
-        QStringLiteral("Send a remote command before logging (repeatable): %1.")
+        QStringLiteral("Send a remote command before logging, once the readings show the one "
+                       "before took (repeatable): %1.")
             .arg(MeterCommand::names().join(QStringLiteral(", "))),
         QStringLiteral("NAME"));
     const QCommandLineOption format(QStringLiteral("format"),
@@ -177,6 +180,23 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
                                                       "period, e.g. 10m (for the system log)."),
                                        QStringLiteral("TIME"));
     parser.addOptions({overwrite, rotate, hysteresis, heartbeat});
+    const QCommandLineOption postgres(
+        QStringLiteral("postgres"),
+        QStringLiteral("Also log into PostgreSQL at URL, e.g. "
+                       "postgresql://USER@HOST/DB?sslmode=verify-full; the password comes from "
+                       "~/.pgpass or PGPASSWORD."),
+        QStringLiteral("URL"));
+    const QCommandLineOption postgresQueue(QStringLiteral("postgres-queue"),
+                                           QStringLiteral("Readings kept while PostgreSQL is "
+                                                          "away (default 100000)."),
+                                           QStringLiteral("N"));
+    const QCommandLineOption fromMqtt(
+        QStringLiteral("from-mqtt"),
+        QStringLiteral("Collect the readings of every meter publishing under "
+                       "mqtt[s]://[USER@]HOST[:PORT]/PREFIX/# instead of logging a meter, into "
+                       "--postgres or --sqlite."),
+        QStringLiteral("URL"));
+    parser.addOptions({postgres, postgresQueue, fromMqtt});
 
     auto invalid = [error](const QString &text) {
         *error = text;
@@ -201,6 +221,10 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
          {&device, &count, &duration, &interval, &format, &output, &sqlite, &mqtt, &mqttUser,
           &mqttPasswordFile, &mqttCaFile, &mqttCert, &mqttKey, &mqttQos, &mqttQueue, &syncMs,
           &rotate, &heartbeat}) {
+        if (parser.values(*single).size() > 1)
+            return invalid(QStringLiteral("--%1 given more than once").arg(single->names().last()));
+    }
+    for (const QCommandLineOption *single : {&postgres, &postgresQueue, &fromMqtt}) {
         if (parser.values(*single).size() > 1)
             return invalid(QStringLiteral("--%1 given more than once").arg(single->names().last()));
     }
@@ -268,14 +292,50 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     parsed.acceptCommands = parser.isSet(acceptCommands);
     if (parsed.mqttGiven && !OptionValues::parseMqttUrl(parser.value(mqtt), &parsed.mqtt, &reason))
         return invalid(reason);
-    if (!parsed.mqttGiven) {
+    parsed.fromMqtt = parser.isSet(fromMqtt);
+    if (parsed.fromMqtt) {
+        // The broker options name the broker the readings come from.
+        if (parsed.mqttGiven)
+            return invalid(QStringLiteral("--mqtt and --from-mqtt together would publish the "
+                                          "collected readings again: use one of them"));
+        QString address = parser.value(fromMqtt);
+        if (address.endsWith(QLatin1String("/#")))
+            address.chop(2);
+        if (!OptionValues::parseMqttUrl(address, &parsed.mqtt, &reason))
+            return invalid(reason);
+        // A collector has no meter, and stores each reading with its own run and device.
+        for (const QCommandLineOption *meterOnly :
+             {&list, &device, &simulate, &command, &reconnect, &interval, &skipRepeat, &output,
+              &format, &rotate, &acceptCommands}) {
+            if (parser.isSet(*meterOnly))
+                return invalid(QStringLiteral("--%1 does not go with --from-mqtt, which takes "
+                                              "readings from the broker")
+                                   .arg(meterOnly->names().last()));
+        }
+        if (!parser.isSet(postgres) && !parser.isSet(sqlite))
+            return invalid(QStringLiteral("--from-mqtt needs --postgres or --sqlite to store the "
+                                          "readings in"));
+    }
+    if (!parsed.mqttGiven && !parsed.fromMqtt) {
         for (const QCommandLineOption *needsBroker :
              {&mqttUser, &mqttPasswordFile, &mqttCaFile, &mqttCert, &mqttKey, &acceptCommands}) {
             if (parser.isSet(*needsBroker))
-                return invalid(
-                    QStringLiteral("--%1 needs --mqtt").arg(needsBroker->names().last()));
+                return invalid(QStringLiteral("--%1 needs --mqtt or --from-mqtt")
+                                   .arg(needsBroker->names().last()));
         }
     }
+    if (parser.isSet(postgres)) {
+        parsed.postgres = parser.value(postgres);
+        const QString refused = parsed.postgres.isEmpty()
+                                    ? QStringLiteral("empty PostgreSQL address")
+                                    : PostgresSink::checkUrl(parsed.postgres);
+        if (!refused.isEmpty())
+            return invalid(refused);
+    }
+    if (parser.isSet(postgresQueue) &&
+        !parseInt(parser.value(postgresQueue), 1, 100000000, &parsed.postgresQueue))
+        return invalid(QStringLiteral("bad PostgreSQL queue size '%1': use a whole number above 0")
+                           .arg(parser.value(postgresQueue)));
     if (parser.isSet(mqttUser)) {
         const QString user = parser.value(mqttUser);
         if (user.isEmpty() || !OptionValues::validUserName(user))
@@ -293,7 +353,7 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     if (parser.isSet(mqttPasswordFile)) {
         if (!readPassword(parser.value(mqttPasswordFile), &parsed.mqttPassword, &reason))
             return invalid(reason);
-    } else if (parsed.mqttGiven) {
+    } else if (parsed.mqttGiven || parsed.fromMqtt) {
         parsed.mqttPassword = qgetenv(OptionValues::mqttPasswordVariable);
     }
     // The protocol has no password without a user name.

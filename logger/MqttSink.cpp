@@ -54,9 +54,8 @@ const char *orNull(const QByteArray &text)
 
 MqttSink::MqttSink(const MqttUrl &url, const QString &device, int qos, int queueLimit,
                    QObject *parent)
-    : QObject(parent), m_url(url), m_qos(qos), m_queueLimit(qMax(1, queueLimit)),
-      m_window(qMin(MaxWindow, qMax(1, queueLimit))),
-      m_retryDelayMs(ReconnectDelayMinSeconds * 1000)
+    : QObject(parent), m_url(url), m_qos(qos), m_window(qMin(MaxWindow, qMax(1, queueLimit))),
+      m_retryDelayMs(ReconnectDelayMinSeconds * 1000), m_waiting(queueLimit)
 {
     const QByteArray base = url.prefix.toUtf8() + '/' + topicLevel(device).toUtf8();
     m_readingTopic = base + "/reading";
@@ -427,9 +426,9 @@ void MqttSink::pump()
     if (!m_connected || steadyMs() - m_connectedAt < ResendSettleMs)
         return;
     while (m_connected && m_inFlight < m_window && !m_waiting.empty()) {
-        if (!publish(m_readingTopic, m_waiting.front(), false))
+        if (!publish(m_readingTopic, m_waiting.front().data, false))
             break;
-        m_waiting.pop_front();
+        m_waiting.popFront();
     }
 }
 
@@ -441,24 +440,14 @@ bool MqttSink::write(const Reading &reading)
     ReadingFormat::appendJsonMember(&members, "seq", ++m_sequence);
     LabMessage::appendDisplayMembers(&members, reading);
     ReadingFormat::appendJson(&payload, reading, members);
-    while (!m_waiting.empty() && pending() >= m_queueLimit) {
-        m_waiting.pop_front();
-        ++m_dropped;
-    }
-    if (pending() >= m_queueLimit)
-        ++m_dropped;
-    else
-        m_waiting.push_back(std::move(payload));
+    m_waiting.push(std::move(payload), m_inFlight);
     pump();
     return true;
 }
 
 bool MqttSink::sync()
 {
-    if (m_dropped != m_droppedReported) {
-        report(QStringLiteral("MQTT queue full: %1 oldest readings dropped so far").arg(m_dropped));
-        m_droppedReported = m_dropped;
-    }
+    report(m_waiting.takeDropReport(QStringLiteral("MQTT")));
     return true;
 }
 
@@ -467,8 +456,10 @@ bool MqttSink::finish()
     if (!m_client)
         return true;
     // The failure was the reason of the run's end; nothing more reaches that broker.
-    if (m_failed)
+    if (m_failed) {
+        m_committed = qMax<qint64>(0, m_sequence - m_waiting.dropped() - pending());
         return false;
+    }
     // "offline" goes after the last reading, so a subscriber never sees a reading after it.
     bool offlineSent = false;
     QElapsedTimer stalled;
@@ -488,11 +479,15 @@ bool MqttSink::finish()
             stalled.restart();
         }
     }
-    if (m_failed)
+    if (m_failed) {
+        m_committed = qMax<qint64>(0, m_sequence - m_waiting.dropped() - pending());
         return false;
+    }
     m_retryTimer.stop();
     sync();
     const qint64 left = pending() - (offlineSent && m_inFlight > 0 ? 1 : 0);
+    // Neither dropped from the full queue nor left in it: the broker has them.
+    m_committed = qMax<qint64>(0, m_sequence - m_waiting.dropped() - left);
     mosquitto_disconnect(m_client);
     mosquitto_loop_stop(m_client, false);
     m_looping = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "OptionValues.h"
+#include "ReadingQueue.h"
 #include "ReadingSink.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <mutex>
 
@@ -58,7 +58,7 @@ public:
     // True once the broker refused the login or TLS failed for good; error() says why.
     bool hasFailed() const { return m_failed; }
     // Readings neither delivered nor dropped yet.
-    qint64 pending() const { return qint64(m_waiting.size()) + m_inFlight; }
+    qint64 pending() const { return m_waiting.size() + m_inFlight; }
 
 signals:
     // The broker refused the login or its certificate is not trusted: trying again cannot
@@ -105,7 +105,6 @@ private:
     QByteArray m_infoTopic;
     QByteArray m_info;
     int m_qos;
-    int m_queueLimit;
     int m_window;
     mosquitto *m_client = nullptr;
     bool m_looping = false;
@@ -124,9 +123,7 @@ private:
     std::atomic<int> m_refusal{0}; // the broker's CONNACK code
     std::mutex m_libraryMutex;
     QStringList m_libraryErrors; // under m_libraryMutex
-    std::deque<QByteArray> m_waiting;
-    qint64 m_dropped = 0;
-    qint64 m_droppedReported = 0;
+    ReadingQueue m_waiting;
     bool m_everConnected = false;
     bool m_failed = false;
     qint64 m_outageSince = 0; // steady clock, milliseconds; 0: no outage

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TLS for a client of the broker, the same for the logger and for the window's lab meters.
+// TLS for a client of the broker, the same for the logger (publishing or subscribing) and
+// for the window's lab meters.
 #include "MqttTls.h"
 
 #include "MqttReason.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <mosquitto.h>
 
@@ -16,11 +18,6 @@ const char *const systemCaFolder = "/etc/ssl/certs";
 int noPassphrase(char *, int, int, void *)
 {
     return 0;
-}
-
-QByteArray nullable(const QString &text)
-{
-    return text.isEmpty() ? QByteArray() : QFile::encodeName(text);
 }
 
 const char *orNull(const QByteArray &text)
@@ -49,9 +46,9 @@ bool setUp(mosquitto *client, const QString &caFile, const QString &certFile,
             return false;
         }
     }
-    const QByteArray ca = nullable(caFile);
-    const QByteArray cert = nullable(certFile);
-    const QByteArray key = nullable(keyFile);
+    const QByteArray ca = QFile::encodeName(caFile);
+    const QByteArray cert = QFile::encodeName(certFile);
+    const QByteArray key = QFile::encodeName(keyFile);
     const int set = mosquitto_tls_set(client, orNull(ca), ca.isEmpty() ? systemCaFolder : nullptr,
                                       orNull(cert), orNull(key), &noPassphrase);
     // OpenSSL's own default places as well, which SSL_CERT_FILE and SSL_CERT_DIR can move.

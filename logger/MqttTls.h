@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TLS for a client of the broker, the same for the logger and for the window's lab meters.
+// TLS for a client of the broker, the same for the logger (publishing or subscribing) and
+// for the window's lab meters.
 #pragma once
 
 #include <QString>
@@ -8,8 +9,8 @@ struct mosquitto;
 
 namespace MqttTls {
 
-// An empty caFile trusts the system's authorities; certFile and keyFile (without a passphrase)
-// identify the client to a broker that asks for it. False with a one-line reason.
+// An empty caFile trusts the system's authorities; certFile and keyFile identify the client
+// to a broker that asks. False with a one-line reason that names the file at fault.
 bool setUp(mosquitto *client, const QString &caFile, const QString &certFile,
            const QString &keyFile, QString *error);
 

@@ -6,6 +6,7 @@
 #include "RunInfo.h"
 
 #include <QByteArray>
+#include <QSet>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,9 +25,11 @@ public:
     // Creates the database, its tables and index when missing, and the run's row in "runs",
     // whose id every reading carries. A database that holds something is continued only with
     // the same tables "readings" and "runs"; otherwise it is left untouched. overwrite
-    // removes the database first.
+    // removes the database first, unless it holds tables of another program.
     bool open(const QString &fileName, const RunInfo &run, bool overwrite = false);
     bool write(const Reading &reading) override;
+    // Each run's row is added with its first reading, unless the database has it already.
+    bool writeOf(const RunInfo &run, qint64 seq, const Reading &reading) override;
     bool sync() override;
     bool finish() override;
     void discard() override;
@@ -35,6 +38,8 @@ public:
 
 private:
     bool checkContinuable();
+    bool insert(const RunInfo &run, const Reading &reading);
+    bool ourTablesOnly();
     bool exec(const char *sql);
     bool commit();
     bool fail(const char *what);
@@ -48,5 +53,6 @@ private:
     bool m_endedCleanly = false;
     int m_pending = 0; // readings in the open transaction
     RunInfo m_run;
-    QByteArray m_time; // reused, so a reading costs no allocation of its own
+    QSet<QByteArray> m_storedRuns; // of writeOf()
+    QByteArray m_time;             // reused, so a reading costs no allocation of its own
 };

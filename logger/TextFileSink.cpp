@@ -5,6 +5,7 @@
 #include "LocalClock.h"
 #include "Reading.h"
 #include "ReadingFormat.h"
+#include "SafeFileWriter.h"
 
 #include <QDate>
 #include <QFile>
@@ -114,41 +115,61 @@ bool TextFileSink::open(const QString &fileName, bool overwrite, FileRotation ro
     return false;
 }
 
-bool TextFileSink::checkContinuable(const QString &path)
+bool TextFileSink::checkContinuable(const QString &path, QByteArray *cutLine)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return true; // not there yet, or the open for writing will say why
+    // Looked at before it is opened: opening a FIFO to read would wait for a writer.
     struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return true; // not there yet, a stream, or the open for writing will say why
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return true;
     QString reason;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         const qint64 size = info.st_size;
         const QByteArray head = readAt(fd, 0, qMin(size, CheckBytes));
         const QByteArray tail =
             readAt(fd, qMax<qint64>(0, size - CheckBytes), qMin(size, CheckBytes));
+        // What follows the last line end was being written when the program died. A line is
+        // far shorter than what is read here: a tail without any line end is no cut line.
+        const int lastEnd = tail.lastIndexOf('\n');
+        const QByteArray cut = tail.mid(lastEnd + 1);
+        const QByteArray whole = tail.left(lastEnd + 1);
+        const bool wholeFile = size <= CheckBytes;
         const QByteArray header = ReadingFormat::csvHeader();
+        // The keys this program writes, taken from a line of its own.
+        QByteArray ours;
+        ReadingFormat::appendJson(&ours, Reading(), m_jsonMembers);
         const bool csv = head.startsWith(header);
         const int firstEnd = head.indexOf('\n');
         const QByteArray firstLine = firstEnd < 0 ? head : head.left(firstEnd);
         const QStringList firstKeys = jsonKeys(firstLine);
-        if (!tail.endsWith('\n')) {
+        if (lastEnd < 0 && !wholeFile) {
             reason = QStringLiteral("its last line is cut off");
+        } else if (lastEnd < 0) {
+            // Cut in its first line: only a beginning of this program's own is taken for one.
+            const bool ownStart = m_format == Csv ? header.startsWith(cut)
+                                                  : cut.startsWith(ours.left(ours.indexOf(':')));
+            if (!ownStart)
+                reason = m_format == Csv
+                             ? QStringLiteral("it is not CSV with this program's header")
+                             : QStringLiteral("it does not hold JSON objects with this "
+                                              "program's members");
         } else if (m_format == Csv && !csv) {
             reason = firstKeys.isEmpty()
                          ? QStringLiteral("it is not CSV with this program's header")
                          : QStringLiteral("it holds JSON Lines, not CSV");
         } else if (m_format == JsonLines) {
-            // The keys this program writes, taken from a line of its own.
-            QByteArray ours;
-            ReadingFormat::appendJson(&ours, Reading(), m_jsonMembers);
-            const int lastStart = tail.lastIndexOf('\n', tail.size() - 2) + 1;
+            const int lastStart = whole.lastIndexOf('\n', whole.size() - 2) + 1;
             if (csv)
                 reason = QStringLiteral("it holds CSV, not JSON Lines");
             else if (firstKeys != jsonKeys(ours) ||
-                     jsonKeys(tail.mid(lastStart).trimmed()) != jsonKeys(ours))
+                     jsonKeys(whole.mid(lastStart).trimmed()) != jsonKeys(ours))
                 reason = QStringLiteral("it does not hold JSON objects with this program's "
                                         "members");
         }
+        if (reason.isEmpty())
+            *cutLine = cut;
     }
     ::close(fd);
     if (reason.isEmpty())
@@ -156,6 +177,34 @@ bool TextFileSink::checkContinuable(const QString &path)
     m_error = QStringLiteral("cannot append to '%1': %2 (--overwrite starts it afresh)")
                   .arg(path, reason);
     return false;
+}
+
+bool TextFileSink::moveCutLineAside(const QString &path, const QByteArray &cutLine)
+{
+    // Kept whole in a file of its own before the log is cut back, so that nothing written is
+    // ever lost, also when this fails half-way.
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString aside = QStringLiteral("%1.cut-%2").arg(path, stamp);
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = QStringLiteral("%1.cut-%2-%3").arg(path, stamp).arg(n);
+    const bool kept = SafeFileWriter::write(
+        aside, [&cutLine](QIODevice &file) { return file.write(cutLine) == cutLine.size(); });
+    struct stat info;
+    if (!kept || fstat(m_fd, &info) != 0 || info.st_size < cutLine.size() ||
+        ::ftruncate(m_fd, info.st_size - cutLine.size()) != 0 || ::fdatasync(m_fd) != 0) {
+        m_error = kept ? QStringLiteral("cannot write '%1': %2")
+                             .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
+                       : QStringLiteral("cannot write '%1', to keep the cut last line of '%2'")
+                             .arg(aside, path);
+        return false;
+    }
+    if (m_report)
+        m_report(QStringLiteral("the last line of '%1' was cut off (the program that wrote it "
+                                "died); it is kept in '%2', and logging goes on after the last "
+                                "whole line")
+                     .arg(path, aside));
+    return true;
 }
 
 bool TextFileSink::openFile(const QString &path)
@@ -166,28 +215,38 @@ bool TextFileSink::openFile(const QString &path)
     m_created = false;
     m_files.append(shownName());
     bool empty = false;
+    struct stat info;
     if (path.isEmpty()) {
         m_fd = STDOUT_FILENO;
         m_ownFd = false;
-        struct stat info;
         // A terminal or a pipe is a new stream; a redirected file may already hold a log.
-        empty = fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0;
+        m_stream = fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode);
+        empty = m_stream || info.st_size == 0;
     } else {
-        if (!m_overwrite && !checkContinuable(path))
+        QByteArray cutLine;
+        if (!m_overwrite && !checkContinuable(path, &cutLine))
             return false;
         const QByteArray name = QFile::encodeName(path);
         m_created = ::access(name.constData(), F_OK) != 0;
-        m_fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        // Without waiting: a FIFO that nobody reads fails at once (ENXIO).
+        m_fd =
+            ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
         if (m_fd < 0) {
-            m_error = QStringLiteral("cannot write '%1': %2")
-                          .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            m_error = errno == ENXIO
+                          ? QStringLiteral("cannot write '%1': no program is reading it").arg(path)
+                          : QStringLiteral("cannot write '%1': %2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
             m_created = false;
             return false;
         }
         m_ownFd = true;
-        struct stat info;
-        empty = fstat(m_fd, &info) == 0 && info.st_size == 0;
-        m_truncatePending = m_overwrite && !empty && S_ISREG(info.st_mode);
+        // Written like standard output from here on: a slow reader slows the run.
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+        if (!cutLine.isEmpty() && !moveCutLineAside(path, cutLine))
+            return false;
+        m_stream = fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode);
+        empty = m_stream || info.st_size == 0;
+        m_truncatePending = m_overwrite && !empty;
         if (!empty && !m_truncatePending)
             m_size = info.st_size;
     }
@@ -271,7 +330,13 @@ bool TextFileSink::write(const Reading &reading)
         return false;
     m_wroteReading = true;
     m_fileHasReading = true;
-    return writeAll(m_line);
+    if (!writeAll(m_line))
+        return false;
+    ++m_written;
+    // A pipe or terminal has nothing more to make durable.
+    if (m_stream)
+        m_committed = m_written;
+    return true;
 }
 
 bool TextFileSink::writeAll(const QByteArray &bytes)
@@ -286,7 +351,7 @@ bool TextFileSink::writeAll(const QByteArray &bytes)
         if (written <= 0) {
             const int error = errno;
             dropPartialLine(bytes.size() - left);
-            m_readerGone = error == EPIPE && !m_ownFd;
+            m_readerGone = error == EPIPE && m_stream;
             m_error = QStringLiteral("cannot write '%1': %2")
                           .arg(shownName(), QString::fromLocal8Bit(std::strerror(error)));
             return false;
@@ -303,7 +368,7 @@ void TextFileSink::dropPartialLine(qint64 written)
     // A full disk can take the first bytes of a line and refuse the rest; cutting them off
     // again keeps the file ending on a whole line.
     struct stat info;
-    if (written > 0 && m_ownFd && fstat(m_fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (written > 0 && m_ownFd && !m_stream && fstat(m_fd, &info) == 0) {
         (void)::ftruncate(m_fd, info.st_size - written);
         m_size -= written;
     }
@@ -317,6 +382,7 @@ bool TextFileSink::sync()
                       .arg(m_fileName, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    m_committed = m_written;
     return true;
 }
 

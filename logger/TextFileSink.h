@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
 
 // When a text log moves on to a new file: never, at the readings' local midnight, or before a
 // file would grow past a size.
@@ -29,8 +30,11 @@ public:
 
     // An empty name is standard output. A file is created when missing; one that holds
     // something is continued only when it is of the same format (CSV with the same header,
-    // JSON objects with the same members) and ends on a whole line, and is left untouched
-    // otherwise. overwrite starts it afresh. With rotation the name gets the date
+    // JSON objects with the same members), and is left untouched otherwise. A last line cut
+    // off by a crash is moved into "NAME.cut-<UTC time>", byte for byte, and the file is
+    // continued after its last whole line. overwrite starts it afresh. A FIFO, a pipe or a
+    // device is written like standard output: never read, and never waited for while opening
+    // (a FIFO without a reader fails at once). With rotation the name gets the date
     // ("log-2026-12-18.csv") or a counter ("log-3.csv") before its extension.
     bool open(const QString &fileName, bool overwrite = false,
               FileRotation rotation = FileRotation());
@@ -39,7 +43,9 @@ public:
     bool finish() override;
     void discard() override;
 
-    // Standard output's reader went away; nothing more can be written there.
+    // Lines that tell of a repaired file, e.g. a cut line moved aside.
+    void setReporter(std::function<void(const QString &)> report) { m_report = std::move(report); }
+    // The reader of standard output or of a FIFO went away; nothing more can be written there.
     bool readerGone() const { return m_readerGone; }
     // The files written to, in order; "standard output" for it.
     QStringList files() const { return m_files; }
@@ -51,7 +57,9 @@ private:
     bool openFile(const QString &path);
     bool startFile();
     bool rotateFor(const Reading &reading, qint64 lineSize);
-    bool checkContinuable(const QString &path);
+    // False when the file must not be continued; a cut last line is returned in cutLine.
+    bool checkContinuable(const QString &path, QByteArray *cutLine);
+    bool moveCutLineAside(const QString &path, const QByteArray &cutLine);
     bool writeAll(const QByteArray &bytes);
     void dropPartialLine(qint64 written);
     bool closeFile();
@@ -65,15 +73,18 @@ private:
     QString m_fileName;
     int m_fd = -1;
     bool m_ownFd = false;
+    bool m_stream = false; // a pipe, FIFO, socket or device: nothing to check, sync or cut
     bool m_created = false;
     bool m_wroteReading = false;
     bool m_fileHasReading = false; // the current file got a reading in this run
     bool m_readerGone = false;
     bool m_truncatePending = false; // --overwrite: emptied at the first reading
     bool m_headerPending = false;
-    qint64 m_size = 0; // bytes in the current file
-    qint64 m_day = 0;  // daily rotation: the local day of the current file
-    int m_counter = 0; // size rotation: the current file's number
+    qint64 m_size = 0;    // bytes in the current file
+    qint64 m_day = 0;     // daily rotation: the local day of the current file
+    int m_counter = 0;    // size rotation: the current file's number
+    qint64 m_written = 0; // readings written whole, in every file of the run
     QStringList m_files;
     QByteArray m_line; // reused, so a reading costs no allocation of its own
+    std::function<void(const QString &)> m_report;
 };

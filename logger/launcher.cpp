@@ -4,7 +4,9 @@
 //
 // The logger links Qt and more; while the system still loads those libraries, no code of its
 // own runs and SIGINT or SIGTERM would end it on the spot. This program loads the C library
-// alone, in well under a millisecond, and a blocked signal stays pending across exec.
+// alone, in well under a millisecond, holds the signals before anything else of it runs, and a
+// blocked signal stays pending across exec. It is built without the sanitizers, whose start-up
+// would come first and take milliseconds.
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -14,14 +16,26 @@
 #include <string.h>
 #include <unistd.h>
 
-int main(int argc, char *argv[])
+namespace {
+
+void holdSignals(int, char **, char **)
 {
     sigset_t held;
     sigemptyset(&held);
     for (int number : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
         sigaddset(&held, number);
     sigprocmask(SIG_BLOCK, &held, nullptr);
+}
 
+// Run by the loader before any initialiser of the C library or of this program, as early as a
+// program can run code of its own.
+__attribute__((section(".preinit_array"),
+               used)) void (*const holdSignalsFirst)(int, char **, char **) = &holdSignals;
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
     // Beside this file, wherever a link to it was started from.
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);

@@ -9,18 +9,22 @@ TableSnapshot::TableSnapshot(const QAbstractItemModel &source, QObject *parent)
       columns(source.columnCount())
 {
     values.reserve(rows * columns);
-    // Rows removed before they were copied cannot be copied any more.
-    const auto lose = [this] {
-        sourceLost = true;
+    // Rows about to be removed are still there to be read: the rest are copied at once, so the
+    // export writes the table as it was when it began, whatever happens to the table meanwhile.
+    const auto takeTheRest = [this] {
+        copyRows(rows);
         detach();
     };
     connect(&source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this, lose](const QModelIndex &, int first) {
+            [this, takeTheRest](const QModelIndex &, int first) {
                 if (first < rows)
-                    lose();
+                    takeTheRest();
             });
-    connect(&source, &QAbstractItemModel::modelAboutToBeReset, this, lose);
-    connect(&source, &QAbstractItemModel::destroyed, this, lose);
+    connect(&source, &QAbstractItemModel::modelAboutToBeReset, this, takeTheRest);
+    connect(&source, &QAbstractItemModel::destroyed, this, [this] {
+        sourceLost = copied < rows;
+        this->source = nullptr;
+    });
     if (rows == 0)
         detach();
 }
@@ -32,17 +36,23 @@ bool TableSnapshot::copy(int maxMilliseconds)
     // Rows go in small batches between looks at the clock, which costs more than a cell.
     constexpr int Batch = 256;
     while (source && copied < rows) {
-        const int end = qMin(rows, copied + Batch);
-        for (; copied < end; ++copied) {
-            for (int column = 0; column < columns; ++column)
-                values.append(source->index(copied, column).data());
-        }
+        copyRows(qMin(rows, copied + Batch));
         if (clock.elapsed() >= maxMilliseconds)
             break;
     }
     if (copied == rows)
         detach();
     return copied == rows || sourceLost;
+}
+
+void TableSnapshot::copyRows(int end)
+{
+    if (!source)
+        return;
+    for (; copied < end; ++copied) {
+        for (int column = 0; column < columns; ++column)
+            values.append(source->index(copied, column).data());
+    }
 }
 
 void TableSnapshot::detach()

@@ -11,15 +11,15 @@ class TableSnapshot : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    // Copies the source's rows as they are now; rows the source gains later are not taken.
-    // The source must outlive the copying.
+    // Copies the source's rows as they are now; rows the source gains later are not taken,
+    // rows it is about to lose or a reset are copied before they go.
     explicit TableSnapshot(const QAbstractItemModel &source, QObject *parent = nullptr);
 
     // Copies further rows for about maxMilliseconds; true once the copying is over: every
-    // row is copied, or the source lost rows it still had to give. From then on the
+    // row is copied, or the source was destroyed before it gave them all. From then on the
     // snapshot no longer looks at its source and never changes again.
     bool copy(int maxMilliseconds);
-    // The source lost rows or was reset before they were copied: the snapshot is incomplete.
+    // The source was destroyed before its rows were copied: the snapshot is incomplete.
     bool lost() const { return sourceLost; }
     // Rows copied so far, and rows to copy in all.
     int copiedRows() const { return copied; }
@@ -36,6 +36,8 @@ public:
 
 private:
     void detach();
+    // Copies the rows up to end, not included.
+    void copyRows(int end);
 
     const QAbstractItemModel *source;
     int rows;

@@ -44,6 +44,9 @@ void appendDisplayMembers(QByteArray *out, const Reading &reading)
 
 bool parseReading(const QByteArray &payload, Incoming *incoming)
 {
+    // The same rule as every reader of outside JSON: a member named twice is no message.
+    if (!ReadingParser::membersNamedOnce(payload))
+        return false;
     const QJsonDocument document = QJsonDocument::fromJson(payload);
     if (!document.isObject())
         return false;
@@ -88,6 +91,8 @@ QByteArray infoPayload(const Info &info)
 
 bool parseInfo(const QByteArray &payload, Info *info)
 {
+    if (!ReadingParser::membersNamedOnce(payload))
+        return false;
     const QJsonDocument document = QJsonDocument::fromJson(payload);
     if (!document.isObject())
         return false;

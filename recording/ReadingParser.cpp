@@ -4,8 +4,11 @@
 
 #include "ReadingFormat.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -134,11 +137,58 @@ bool ReadingParser::parseIsoTime(const char *text, int size, qint64 *msecsSinceE
     return true;
 }
 
+bool ReadingParser::validUtf8(const char *data, int size)
+{
+    const auto *byte = reinterpret_cast<const unsigned char *>(data);
+    const unsigned char *end = byte + size;
+    while (byte < end) {
+        const unsigned char lead = *byte;
+        if (lead < 0x80) {
+            ++byte;
+            continue;
+        }
+        int length;
+        char32_t code;
+        char32_t least;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            code = lead & 0x1F;
+            least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            code = lead & 0x0F;
+            least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            code = lead & 0x07;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - byte < length)
+            return false;
+        for (int i = 1; i < length; ++i) {
+            if ((byte[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (byte[i] & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past the last are no text.
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        byte += length;
+    }
+    return true;
+}
+
 QString ReadingParser::text(int field, const char *data, int size)
 {
     QByteArray &last = m_lastBytes[size_t(field)];
     if (last.size() == size && std::memcmp(last.constData(), data, size_t(size)) == 0)
         return m_lastText[size_t(field)];
+    if (!validUtf8(data, size)) {
+        m_badText = true;
+        return QString();
+    }
     last = QByteArray(data, size);
     m_lastText[size_t(field)] = QString::fromUtf8(data, size);
     return m_lastText[size_t(field)];
@@ -160,6 +210,7 @@ bool ReadingParser::read(const Fields &fields, Reading *reading)
             return false;
     }
     const QString empty;
+    m_badText = false;
     auto textOf = [&](int field) {
         return fields.present[size_t(field)]
                    ? text(field, fields.data[size_t(field)], fields.size[size_t(field)])
@@ -174,6 +225,9 @@ bool ReadingParser::read(const Fields &fields, Reading *reading)
     reading->coupling = textOf(Coupling);
     reading->bottomFlag = textOf(Bottom);
     reading->bottomFlagAlt = textOf(BottomAlt);
+    // A text that is not UTF-8 would show as replacement characters, which no meter showed.
+    if (m_badText)
+        return false;
 
     if (fields.valueIsNumber) {
         reading->value = fields.valueNumber;
@@ -212,7 +266,7 @@ bool ReadingParser::readJson(const QJsonObject &object, Reading *reading)
             texts.push_back(value.toBool() ? "1" : "0");
         else if (value.isNull())
             continue; // a value the meter did not show as a number
-        else if (value.isDouble() && field == Value) {
+        else if (value.isDouble() && field == fieldOf("value")) {
             values.valueIsNumber = true;
             values.valueNumber = value.toDouble();
             continue;
@@ -222,4 +276,45 @@ bool ReadingParser::readJson(const QJsonObject &object, Reading *reading)
         values.set(field, texts.back().constData(), texts.back().size());
     }
     return read(values, reading);
+}
+
+bool ReadingParser::membersNamedOnce(const QByteArray &json)
+{
+    struct Level
+    {
+        bool object = false;
+        QSet<QByteArray> names;
+    };
+    std::vector<Level> levels;
+    bool nameNext = false; // a string here is a member's name
+    for (int i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '{' || c == '[') {
+            levels.push_back({c == '{', {}});
+            nameNext = c == '{';
+        } else if (c == '}' || c == ']') {
+            if (!levels.empty())
+                levels.pop_back();
+            nameNext = false;
+        } else if (c == ',') {
+            nameNext = !levels.empty() && levels.back().object;
+        } else if (c == '"') {
+            const int start = i;
+            bool escaped = false;
+            for (++i; i < json.size() && !(json.at(i) == '"' && !escaped); ++i)
+                escaped = !escaped && json.at(i) == '\\';
+            if (!nameNext || levels.empty())
+                continue;
+            nameNext = false;
+            QByteArray name = json.mid(start + 1, i - start - 1);
+            // Written with escapes, a name is compared as it reads.
+            if (name.contains('\\'))
+                name =
+                    QJsonDocument::fromJson("[\"" + name + "\"]").array().at(0).toString().toUtf8();
+            if (levels.back().names.contains(name))
+                return false;
+            levels.back().names.insert(name);
+        }
+    }
+    return true;
 }

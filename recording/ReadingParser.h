@@ -42,11 +42,18 @@ public:
     };
 
     // A reading needs its time, function and text; the rest defaults. False for a record that
-    // is not a reading (bad time, bad number, bad flag).
+    // is not a reading (bad time, bad number, bad flag, a text that is not UTF-8).
     bool read(const Fields &fields, Reading *reading);
-    // The members of a JSON Lines record or a broker message; members of other names are left
-    // aside, a value may be a number or null.
+    // The same from the members of a JSON object, by name; other members are left aside. A
+    // member of a reading's field that is neither text, flag, number value nor null makes it
+    // not a reading.
     bool readJson(const QJsonObject &object, Reading *reading);
+    // False when an object of the JSON text names a member twice. Qt's JSON reader keeps the
+    // last of the two and leaks what the first held when that was an object or array, so
+    // text from outside is checked before it is read; no reading names a member twice.
+    static bool membersNamedOnce(const QByteArray &json);
+
+    static bool validUtf8(const char *data, int size);
 
 private:
     // A recording repeats its texts row after row: the last text of each field is kept and
@@ -55,4 +62,6 @@ private:
 
     std::array<QByteArray, fieldCount> m_lastBytes;
     std::array<QString, fieldCount> m_lastText;
+    // A text of the record being read was not UTF-8.
+    bool m_badText = false;
 };

@@ -58,6 +58,31 @@ const char insert[] =
     "relative, manual_range, low_battery, overload, coupling, bottom, bottom_alt, run_id) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
+const Column readingColumns[17] = {{"time", Column::Text, true},
+                                   {"time_ms", Column::Integer, true},
+                                   {"function", Column::Text, true},
+                                   {"range", Column::Text, true},
+                                   {"value", Column::Real, false},
+                                   {"base_unit", Column::Text, true},
+                                   {"text", Column::Text, true},
+                                   {"unit", Column::Text, true},
+                                   {"hold", Column::Integer, true},
+                                   {"relative", Column::Integer, true},
+                                   {"manual_range", Column::Integer, true},
+                                   {"low_battery", Column::Integer, true},
+                                   {"overload", Column::Integer, true},
+                                   {"coupling", Column::Text, true},
+                                   {"bottom", Column::Text, true},
+                                   {"bottom_alt", Column::Text, true},
+                                   {"run_id", Column::Text, false}};
+
+const Column runColumns[9] = {
+    {"run_id", Column::Text, true},          {"program", Column::Text, true},
+    {"version", Column::Text, true},         {"model", Column::Text, true},
+    {"device", Column::Text, true},          {"simulated", Column::Integer, true},
+    {"started", Column::Text, true},         {"started_ms", Column::Integer, true},
+    {"ended_cleanly", Column::Integer, true}};
+
 void bind(sqlite3_stmt *statement, const Reading &reading, const QByteArray &runId,
           QByteArray *timeBuffer)
 {

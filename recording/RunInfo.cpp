@@ -46,12 +46,16 @@ RunInfo RunInfo::begin(const QString &program, const QString &version, const QSt
     return info;
 }
 
-bool RunInfo::insertInto(sqlite3 *db) const
+bool RunInfo::insertInto(sqlite3 *db, bool ifMissing) const
 {
     return run(
         db,
-        "INSERT INTO runs (run_id, program, version, model, device, simulated, started, "
-        "started_ms, ended_cleanly) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)",
+        ifMissing
+            ? "INSERT OR IGNORE INTO runs (run_id, program, version, model, device, "
+              "simulated, started, started_ms, ended_cleanly) VALUES (?, ?, ?, ?, ?, ?, ?, "
+              "?, 0)"
+            : "INSERT INTO runs (run_id, program, version, model, device, simulated, started, "
+              "started_ms, ended_cleanly) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)",
         [this](sqlite3_stmt *statement) {
             sqlite3_bind_text(statement, 1, id.constData(), id.size(), SQLITE_TRANSIENT);
             bindText(statement, 2, program);

@@ -24,7 +24,8 @@ struct RunInfo
                          const QString &device, bool simulated);
 
     // The run's row in "runs", not yet ended cleanly; false with the database's error set.
-    bool insertInto(sqlite3 *db) const;
+    // ifMissing leaves a row already there as it is.
+    bool insertInto(sqlite3 *db, bool ifMissing = false) const;
     // Marks the run's row as ended cleanly.
     bool markEndedCleanly(sqlite3 *db) const;
 };

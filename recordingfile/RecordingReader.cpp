@@ -2,12 +2,17 @@
 // Reads a whole recording: a journal or logger database, a CSV file or a JSON Lines file.
 #include "RecordingReader.h"
 
+#include "CsvRecords.h"
+#include "LineReader.h"
 #include "ReadingParser.h"
 #include "RecordingTable.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <functional>
 #include <iterator>
 #include <sqlite3.h>
 #include <thread>
@@ -19,63 +24,6 @@ constexpr int reportEvery = 4096;
 constexpr int busyTimeoutMs = 5000;
 
 const char databaseMagic[] = "SQLite format 3";
-
-// One CSV record (RFC 4180; quoted fields may hold commas, quotes and line ends) from pos on.
-// Unquoted fields point into data; quoted ones are unescaped into copies. False on a quote
-// that does not close or text after a closing quote.
-bool nextCsvRecord(const QByteArray &data, int *pos, std::vector<QByteArray> *fields)
-{
-    fields->clear();
-    const char *text = data.constData();
-    const int size = data.size();
-    int i = *pos;
-    bool good = true;
-    while (true) {
-        if (i < size && text[i] == '"') {
-            QByteArray field;
-            ++i;
-            bool closed = false;
-            while (i < size) {
-                if (text[i] == '"') {
-                    if (i + 1 < size && text[i + 1] == '"') {
-                        field.append('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                field.append(text[i++]);
-            }
-            if (!closed)
-                good = false;
-            fields->push_back(field);
-            if (i < size && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
-                good = false;
-                while (i < size && text[i] != ',' && text[i] != '\n')
-                    ++i;
-            }
-        } else {
-            const int start = i;
-            while (i < size && text[i] != ',' && text[i] != '\r' && text[i] != '\n')
-                ++i;
-            fields->push_back(QByteArray::fromRawData(text + start, i - start));
-        }
-        if (i < size && text[i] == ',') {
-            ++i;
-            continue;
-        }
-        // The record ends with CR LF, LF, a lone CR or the end of the data.
-        if (i < size && text[i] == '\r')
-            ++i;
-        if (i < size && text[i] == '\n')
-            ++i;
-        break;
-    }
-    *pos = i;
-    return good;
-}
 
 bool blank(const QByteArray &line)
 {
@@ -125,104 +73,176 @@ RecordingReader::Result RecordingReader::read(const QString &fileName, LoadedRec
         file.close();
         return readDatabase(fileName, recording);
     }
-    const QByteArray data = file.readAll();
+    const Result result = readText(&file, file.size(), Text::Either, recording);
     if (file.error() != QFileDevice::NoError) {
         m_detail = file.errorString();
         return Result::Unreadable;
     }
-    for (char c : data) {
-        if (c == '{')
-            return readJsonLines(data, recording);
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            break;
-    }
-    return readCsv(data, recording);
+    return result;
 }
 
-RecordingReader::Result RecordingReader::readCsv(const QByteArray &input,
-                                                 LoadedRecording *recording)
+RecordingReader::Result RecordingReader::readCsv(const QByteArray &data, LoadedRecording *recording)
 {
-    // A byte order mark that some programs put first.
-    const QByteArray data = input.startsWith("\xEF\xBB\xBF") ? input.mid(3) : input;
-    int pos = 0;
-    std::vector<QByteArray> fields;
-    if (!nextCsvRecord(data, &pos, &fields))
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return readText(&buffer, data.size(), Text::Csv, recording);
+}
+
+RecordingReader::Result RecordingReader::readJsonLines(const QByteArray &data,
+                                                       LoadedRecording *recording)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return readText(&buffer, data.size(), Text::JsonLines, recording);
+}
+
+RecordingReader::Result RecordingReader::readText(QIODevice *device, qint64 total, Text kind,
+                                                  LoadedRecording *recording)
+{
+    LineReader lines(device);
+    QByteArray line;
+    bool tooLong = false;
+    // The first line that is not blank tells a JSON Lines file from a CSV file.
+    bool first = true;
+    bool found = false;
+    while (lines.next(&line, &tooLong)) {
+        // A byte order mark that some programs put first.
+        if (first && line.startsWith("\xEF\xBB\xBF"))
+            line = QByteArray::fromRawData(line.constData() + 3, line.size() - 3);
+        first = false;
+        if (tooLong || !blank(line)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return kind == Text::JsonLines ? finished(*recording, m_progress) : Result::NotRecording;
+    const bool json =
+        kind == Text::JsonLines || (kind == Text::Either && line.trimmed().startsWith('{'));
+
+    ReadingParser parser;
+    CsvColumns columns;
+    if (!json && (tooLong || !readCsvHeader(line, &columns)))
         return Result::NotRecording;
-    std::vector<int> fieldOfColumn;
+    bool sawReading = false;
+    auto keep = [&](Reading &&reading) {
+        sawReading = true;
+        recording->readings.push_back(std::move(reading));
+    };
+    CsvRecords records([&](const std::vector<QByteArray> &fields) {
+        Reading reading;
+        if (!readCsvFields(fields, columns, &parser, &reading))
+            return false;
+        keep(std::move(reading));
+        return true;
+    });
+    qint64 count = 0;
+    bool more = true;
+    if (!json)
+        more = lines.next(&line, &tooLong);
+    while (more) {
+        // Room for as many readings as lines like the first would fill the file: moving a
+        // million readings as the list grows costs more than reading them. Bounded, as the
+        // rest of the file may hold longer lines or none at all.
+        if (++count == 1 && !tooLong && total > 0)
+            recording->readings.reserve(size_t(qMin<qint64>(total / (line.size() + 1), 1 << 22)));
+        if (count % reportEvery == 0) {
+            if (canceled())
+                return Result::Canceled;
+            report(lines.position(), total);
+        }
+        if (tooLong) {
+            ++recording->skipped;
+        } else if (!blank(line) || records.waiting()) {
+            Reading reading;
+            if (!json)
+                records.feed(line, &recording->skipped);
+            else if (readJsonLine(line, &parser, &reading))
+                keep(std::move(reading));
+            else
+                ++recording->skipped;
+        }
+        more = lines.next(&line, &tooLong);
+    }
+    records.finish(&recording->skipped);
+    if (lines.failed())
+        return Result::Unreadable;
+    if (json && !sawReading && recording->skipped > 0)
+        return Result::NotRecording;
+    return finished(*recording, m_progress);
+}
+
+bool RecordingReader::readCsvHeader(const QByteArray &line, CsvColumns *columns)
+{
+    std::vector<QByteArray> fields;
+    if (CsvRecords::parse(line, &fields) != CsvRecords::Parse::Good)
+        return false;
     ReadingParser::Fields header;
     for (const QByteArray &name : fields) {
         const int field = ReadingParser::fieldOf(name.trimmed());
-        fieldOfColumn.push_back(field);
+        columns->fieldOfColumn.push_back(field);
         if (field >= 0)
             header.set(field, nullptr, 0);
     }
     // The columns a reading cannot do without.
     for (const char *required : {"time", "function", "text"}) {
         if (!header.present[size_t(ReadingParser::fieldOf(required))])
-            return Result::NotRecording;
+            return false;
     }
-    ReadingParser parser;
-    int records = 0;
-    while (pos < data.size()) {
-        if (++records % reportEvery == 0) {
-            if (canceled())
-                return Result::Canceled;
-            report(pos, data.size());
-        }
-        const bool good = nextCsvRecord(data, &pos, &fields);
-        if (fields.size() == 1 && fields[0].isEmpty())
-            continue; // an empty line
-        ReadingParser::Fields values;
-        Reading reading;
-        if (good && fields.size() == fieldOfColumn.size()) {
-            for (size_t column = 0; column < fields.size(); ++column) {
-                if (fieldOfColumn[column] >= 0)
-                    values.set(fieldOfColumn[column], fields[column].constData(),
-                               fields[column].size());
-            }
-            if (parser.read(values, &reading)) {
-                recording->readings.push_back(std::move(reading));
-                continue;
-            }
-        }
-        ++recording->skipped;
-    }
-    return finished(*recording, m_progress);
+    return true;
 }
 
-RecordingReader::Result RecordingReader::readJsonLines(const QByteArray &data,
-                                                       LoadedRecording *recording)
+bool RecordingReader::readCsvFields(const std::vector<QByteArray> &fields,
+                                    const CsvColumns &columns, ReadingParser *parser,
+                                    Reading *reading)
 {
-    ReadingParser parser;
-    int lines = 0;
-    int pos = 0;
-    bool sawReading = false;
-    while (pos < data.size()) {
-        if (++lines % reportEvery == 0) {
-            if (canceled())
-                return Result::Canceled;
-            report(pos, data.size());
-        }
-        int end = data.indexOf('\n', pos);
-        if (end < 0)
-            end = data.size();
-        const QByteArray line = QByteArray::fromRawData(data.constData() + pos, end - pos);
-        pos = end + 1;
-        if (blank(line))
-            continue;
-        const QJsonDocument document = QJsonDocument::fromJson(line);
-        Reading reading;
-        const bool good = document.isObject() && parser.readJson(document.object(), &reading);
-        if (good) {
-            sawReading = true;
-            recording->readings.push_back(std::move(reading));
-        } else {
-            ++recording->skipped;
-        }
+    if (fields.size() != columns.fieldOfColumn.size())
+        return false;
+    ReadingParser::Fields values;
+    for (size_t column = 0; column < fields.size(); ++column) {
+        if (columns.fieldOfColumn[column] >= 0)
+            values.set(columns.fieldOfColumn[column], fields[column].constData(),
+                       fields[column].size());
     }
-    if (!sawReading && recording->skipped > 0)
-        return Result::NotRecording;
-    return finished(*recording, m_progress);
+    return parser->read(values, reading);
+}
+
+bool RecordingReader::readJsonLine(const QByteArray &line, ReadingParser *parser, Reading *reading)
+{
+    // A member named twice makes the toolkit's reader leak: such a line is bad anyway.
+    if (!ReadingParser::membersNamedOnce(line))
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isObject())
+        return false;
+    const QJsonObject object = document.object();
+    ReadingParser::Fields values;
+    // The texts are kept until the reading is built.
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(object.size()));
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        const int field = ReadingParser::fieldOf(member.key().toUtf8());
+        if (field < 0)
+            continue;
+        const QJsonValue value = member.value();
+        if (value.isString())
+            texts.push_back(value.toString().toUtf8());
+        else if (value.isBool())
+            texts.push_back(value.toBool() ? "1" : "0");
+        else if (value.isNull())
+            continue; // a value the meter did not show as a number
+        else if (value.isDouble() && field == ReadingParser::fieldOf("value")) {
+            values.valueIsNumber = true;
+            values.valueNumber = value.toDouble();
+            continue;
+        } else {
+            return false;
+        }
+        values.set(field, texts.back().constData(), texts.back().size());
+    }
+    return parser->read(values, reading);
 }
 
 RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
@@ -234,6 +254,9 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](Result result) {
         m_detail = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
+        // A window keeps its journal locked for as long as it records into it.
+        if (db && (sqlite3_errcode(db) == SQLITE_BUSY || sqlite3_errcode(db) == SQLITE_LOCKED))
+            result = Result::Locked;
         sqlite3_close(db);
         return result;
     };
@@ -249,12 +272,31 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
                            "name = 'readings'",
                            -1, &statement, nullptr) != SQLITE_OK)
         return fail(Result::Damaged);
-    const bool known =
-        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) > 0;
+    const int step = sqlite3_step(statement);
+    const bool known = step == SQLITE_ROW && sqlite3_column_int(statement, 0) > 0;
     sqlite3_finalize(statement);
+    if (step != SQLITE_ROW)
+        return fail(Result::Damaged);
     if (!known) {
         sqlite3_close(db);
         return Result::NotRecording;
+    }
+    // Nor is a readings table without the columns a reading needs.
+    if (sqlite3_prepare_v2(db, "SELECT * FROM readings LIMIT 0", -1, &statement, nullptr) !=
+        SQLITE_OK)
+        return fail(Result::Damaged);
+    ReadingParser::Fields columns;
+    for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+        const int field = ReadingParser::fieldOf(sqlite3_column_name(statement, column));
+        if (field >= 0)
+            columns.set(field, nullptr, 0);
+    }
+    sqlite3_finalize(statement);
+    for (const char *required : {"time", "function", "text"}) {
+        if (!columns.present[size_t(ReadingParser::fieldOf(required))]) {
+            sqlite3_close(db);
+            return Result::NotRecording;
+        }
     }
 
     if (sqlite3_prepare_v2(db, RecordingTable::select, -1, &statement, nullptr) == SQLITE_OK) {
@@ -304,9 +346,10 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
         return Result::Canceled;
     size_t count = 0;
     for (int part = 0; part < parts; ++part) {
-        if (results[size_t(part)] != SQLITE_DONE) {
+        const int step = results[size_t(part)];
+        if (step != SQLITE_DONE) {
             m_detail = details[size_t(part)];
-            return Result::Damaged;
+            return step == SQLITE_BUSY || step == SQLITE_LOCKED ? Result::Locked : Result::Damaged;
         }
         count += loaded[size_t(part)].readings.size();
     }

@@ -7,6 +7,10 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <vector>
+
+class QIODevice;
+class ReadingParser;
 
 class RecordingReader
 {
@@ -18,14 +22,16 @@ public:
         Damaged,      // a file of readings that cannot be read
         Empty,        // a file of readings without any
         Unreadable,   // the file cannot be opened
+        Locked,       // a journal another window is writing
     };
 
     // progress runs from 0 to 1000 while the file is read; cancel is polled. Both may be null.
     RecordingReader(std::atomic<int> *progress = nullptr,
                     const std::atomic<bool> *cancel = nullptr);
 
+    // Text files are read as a stream, in bounded memory beside the readings.
     Result read(const QString &fileName, LoadedRecording *recording);
-    // The text forms, from memory.
+    // The text forms, from memory. A line that is not a reading is skipped and counted.
     Result readCsv(const QByteArray &data, LoadedRecording *recording);
     Result readJsonLines(const QByteArray &data, LoadedRecording *recording);
     Result readDatabase(const QString &fileName, LoadedRecording *recording);
@@ -36,6 +42,18 @@ public:
     static bool isDatabase(const QByteArray &head);
 
 private:
+    enum class Text { Either, Csv, JsonLines };
+    struct CsvColumns
+    {
+        // The reading's field of each column, -1 for one left aside.
+        std::vector<int> fieldOfColumn;
+    };
+    Result readText(QIODevice *device, qint64 total, Text kind, LoadedRecording *recording);
+    static bool readCsvHeader(const QByteArray &line, CsvColumns *columns);
+    static bool readCsvFields(const std::vector<QByteArray> &fields, const CsvColumns &columns,
+                              ReadingParser *parser, Reading *reading);
+    static bool readJsonLine(const QByteArray &line, ReadingParser *parser, Reading *reading);
+
     bool canceled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
     void report(qint64 done, qint64 total);
     // The rows first to last of the readings table, on a connection of this thread's own;

@@ -86,10 +86,24 @@
 <context>
     <name>JournalRestore</name>
     <message numerus="yes">
-        <source>The recording of %1 (%n readings) was interrupted. Restore it?</source>
+        <source>%1 (%n readings)</source>
         <translation>
-            <numerusform>%1 的记录（%n 个读数）被中断。要恢复它吗？</numerusform>
+            <numerusform>%1（%n 个读数）</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The recording of %1 was interrupted. Restore it?</source>
+        <translation>%1 的记录被中断。要恢复它吗？</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more</source>
+        <translation>
+            <numerusform>另外 %n 个</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Also interrupted: %1. Each is offered at a later start; Import opens any of them now.</source>
+        <translation>同样被中断的记录：%1。每个都会在以后启动时提供恢复；现在也可以用“导入”打开它们。</translation>
     </message>
 </context>
 <context>
@@ -128,6 +142,65 @@
         <source>%1 cannot be opened: %2</source>
         <translation>无法打开 %1：%2</translation>
     </message>
+    <message>
+        <source>%1 is being recorded by another window. It opens once that window ends the recording.</source>
+        <translation>%1 正由另一个窗口记录。该窗口结束记录后即可打开。</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingsDialog</name>
+    <message>
+        <source>Recordings</source>
+        <translation>记录列表</translation>
+    </message>
+    <message>
+        <source>The recordings this window kept, newest first. Double-click one to open it.</source>
+        <translation>本窗口保存的记录，最新的在前。双击即可打开。</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>结束</translation>
+    </message>
+    <message>
+        <source>Function</source>
+        <translation>功能</translation>
+    </message>
+    <message>
+        <source>Readings</source>
+        <translation>读数</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Other File...</source>
+        <translation>其他文件...</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>being recorded</source>
+        <translation>正在记录</translation>
+    </message>
+    <message>
+        <source>cannot be read</source>
+        <translation>无法读取</translation>
+    </message>
+    <message>
+        <source>interrupted</source>
+        <translation>已中断</translation>
+    </message>
 </context>
 <context>
     <name>StatusNotes</name>
@@ -142,6 +215,18 @@
     <message>
         <source>This recording is not being saved: %1</source>
         <translation>此记录未被保存：%1</translation>
+    </message>
+    <message>
+        <source>Recording stopped at %1 readings (Sample points in Options)</source>
+        <translation>记录已在 %1 个读数处停止（见“选项”中的采样点数）</translation>
+    </message>
+    <message>
+        <source>The %1 recording (%2 readings) ended; it could not be saved.</source>
+        <translation>%1 记录（%2 个读数）已结束，但未能保存。</translation>
+    </message>
+    <message>
+        <source>The %1 recording (%2 readings) was kept: Import opens it.</source>
+        <translation>%1 记录（%2 个读数）已保存：可用“导入”打开。</translation>
     </message>
 </context>
 <context>

@@ -77,6 +77,7 @@ private slots:
     void openingTheManual();
     void longExportKeepsTheWindowAlive();
     void signalDuringExportClosesAfterIt();
+    void functionChangeDuringExport();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -402,6 +403,50 @@ void tst_Export::signalDuringExportClosesAfterIt()
     QVERIFY(!window.isVisible());
     QCOMPARE(XlsReader::read(fileName).value("rows").toInt(), Rows + 1);
     QVERIFY2(contents(settings).contains("<Geometry>"), contents(settings).constData());
+}
+
+void tst_Export::functionChangeDuringExport()
+{
+    constexpr int Rows = 300000;
+    Widget window;
+    window.show();
+    auto *model = qobject_cast<DataModel *>(window.findChild<QTableView *>("tv")->model());
+    QVERIFY(model);
+    emitReading("0");
+    for (int row = 1; row < Rows; ++row)
+        model->append(reading(QString::number(row)));
+
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("changed.xls");
+    // 50 ms after the file is chosen the meter turns to another function, which begins a new
+    // recording in the table while the export still copies the old one.
+    bool changed = false;
+    onNextModal("QFileDialog", [&](QWidget *modal) {
+        auto *dialog = static_cast<QDialog *>(modal);
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(fileName);
+        dialog->accept();
+        QTimer::singleShot(50, [&] {
+            static const DmmMode acVolts(2 << 8, 5, QStringLiteral("ACV"));
+            emitReading("7.5", QStringLiteral("AC V"), &acVolts);
+            changed = true;
+        });
+    });
+    QString question;
+    answerNextMessageBox(&question, QMessageBox::No);
+    window.findChild<QAction *>("actionExport")->trigger();
+    QVERIFY(changed);
+    QVERIFY2(question.startsWith("The datas is exported successfully."), qPrintable(question));
+    QCOMPARE(model->rowCount(), 1);
+
+    // Every row of the table as it was, across the sheets a workbook needs for them.
+    const QJsonArray sheets = XlsReader::readAll(fileName);
+    int rows = 0;
+    for (const QJsonValue &sheet : sheets)
+        rows += sheet.toObject().value("rows").toInt() - 1;
+    QCOMPARE(rows, Rows);
+    const QJsonArray last = sheets.last().toObject().value("values").toArray().last().toArray();
+    QCOMPARE(last.at(0).toDouble(), double(Rows));
+    QCOMPARE(last.at(4).toString(), QString::number(Rows - 1));
 }
 
 bool tst_Export::eventFilter(QObject *watched, QEvent *event)

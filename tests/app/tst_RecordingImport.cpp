@@ -6,8 +6,11 @@
 #include "DMMChart.h"
 #include "FakeMeterControl.h"
 #include "JournalFixture.h"
+#include "JournalFolder.h"
+#include "JournalWriter.h"
 #include "LoggerApp.h"
 #include "ReadingFormat.h"
+#include "RunInfo.h"
 #include "TestSupport.h"
 #include "Widget.h"
 
@@ -140,6 +143,10 @@ private slots:
     void askBeforeReplacing();
     void cancel();
     void longRecording();
+    void badLineOfALongCsv_data();
+    void badLineOfALongCsv();
+    void lockedAndForeign();
+    void fileOfMoreThanTwoGibibytes();
 
 private:
     std::unique_ptr<LoggerApp> m_logger;
@@ -293,9 +300,17 @@ void tst_RecordingImport::notARecording()
     QTRY_COMPARE(rowCount(window), 2);
     const QList<Cells> before = tableCells(window);
     QString text;
-    answerNextMessageBox(&text);
+    // The progress dialog is gone by the time the message shows: none can come up over it.
+    int progressDialogs = -1;
+    onNextModal("QMessageBox", [&](QWidget *modal) {
+        progressDialogs = window.findChildren<QProgressDialog *>().size();
+        auto *box = static_cast<QMessageBox *>(modal);
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
     window.openRecording(fileName);
     QVERIFY2(text.contains(message), qPrintable(text));
+    QCOMPARE(progressDialogs, 0);
     QCOMPARE(tableCells(window), before);
     QCOMPARE(chartPoints(window), 2);
 }
@@ -330,9 +345,13 @@ void tst_RecordingImport::askBeforeReplacing()
     answerNextMessageBox(&question, QMessageBox::Yes);
     window.openRecording(m_logger->path("log.jsonl"));
     QCOMPARE(tableCells(window), jsonCells(m_logger->path("log.jsonl")));
-    // The readings that follow an import go to a journal of their own.
+    // The file is looked at, not added to; Start asks before a new recording replaces it.
     emitReading("8.0");
-    QTRY_COMPARE(rowCount(window), jsonCells(m_logger->path("log.jsonl")).size() + 1);
+    QCOMPARE(tableCells(window), jsonCells(m_logger->path("log.jsonl")));
+    answerNextMessageBox(&question, QMessageBox::Yes);
+    window.findChild<QAction *>("actionStart")->trigger();
+    emitReading("8.5");
+    QTRY_COMPARE(rowCount(window), 1);
 }
 
 void tst_RecordingImport::cancel()
@@ -412,6 +431,158 @@ void tst_RecordingImport::longRecording()
     }
     // The logger keeps no function code: the chart picks the prefix for the base unit.
     QVERIFY(window.findChild<DMMChart *>("chart")->autoPrefix());
+}
+
+void tst_RecordingImport::badLineOfALongCsv_data()
+{
+    QTest::addColumn<QByteArray>("bad");
+    QTest::newRow("a stray quote") << QByteArray("\"");
+    QTest::newRow("invalid UTF-8") << QByteArray("\xFF");
+}
+
+void tst_RecordingImport::badLineOfALongCsv()
+{
+    QFETCH(QByteArray, bad);
+    constexpr int count = 100000;
+    constexpr int badRow = 4321;
+    QByteArray csv = ReadingFormat::csvHeader();
+    Reading reading;
+    reading.function = "DC V";
+    reading.range = "6V";
+    reading.unit = "V";
+    reading.baseUnit = "V";
+    for (int i = 0; i < count; ++i) {
+        reading.msecsSinceEpoch = 1797500000000LL + i * 1000LL;
+        reading.value = i;
+        reading.valueText = QString::number(i);
+        const int start = csv.size();
+        ReadingFormat::appendCsv(&csv, reading);
+        // Spoiled where the unit begins.
+        if (i == badRow)
+            csv.insert(csv.indexOf(",V,", start) + 1, bad);
+    }
+    const QString fileName = m_files.filePath("spoiled.csv");
+    writeFile(fileName, csv);
+    Widget window;
+    window.show();
+    QString text;
+    answerNextMessageBox(&text);
+    window.openRecording(fileName);
+    QVERIFY2(text.startsWith("1 record(s) of "), qPrintable(text));
+    QAbstractItemModel *table = window.findChild<QTableView *>("tv")->model();
+    QCOMPARE(table->rowCount(), count - 1);
+    QCOMPARE(table->index(badRow - 1, 4).data().toString(), QString::number(badRow - 1));
+    QCOMPARE(table->index(badRow, 4).data().toString(), QString::number(badRow + 1));
+    QCOMPARE(table->index(count - 2, 4).data().toString(), QString::number(count - 1));
+}
+
+void tst_RecordingImport::lockedAndForeign()
+{
+    // A journal another window is writing.
+    const QString journal = m_files.filePath("held.sqlite");
+    {
+        JournalWriter writer(m_files.path(), JournalFolder::keepBytes, {});
+        writer.open(journal,
+                    RunInfo::begin("DV215340", "1.03", "DV215340", "another window", false), 3);
+        writer.append(reading("1.25"));
+        writer.flush();
+        Widget window;
+        window.show();
+        QString text;
+        answerNextMessageBox(&text);
+        window.openRecording(journal);
+        QVERIFY2(text.endsWith("held.sqlite is being recorded by another window. It opens once "
+                               "that window ends the recording."),
+                 qPrintable(text));
+        QCOMPARE(rowCount(window), 0);
+    }
+    // Once that window has ended it, it opens.
+    {
+        Widget window;
+        window.show();
+        window.openRecording(journal);
+        QCOMPARE(rowCount(window), 1);
+    }
+
+    // Another program's database with a table of the same name.
+    const QString foreign = m_files.filePath("foreign.db");
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(foreign).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db,
+                          "CREATE TABLE readings (id INTEGER, sensor TEXT, celsius REAL);"
+                          "INSERT INTO readings VALUES (1, 'hall', 21.5)",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+    Widget window;
+    window.show();
+    QString text;
+    answerNextMessageBox(&text);
+    window.openRecording(foreign);
+    QVERIFY2(text.contains("foreign.db is not a recording."), qPrintable(text));
+}
+
+namespace {
+
+// The most memory the process has held since the mark was reset, in kB.
+qint64 peakKilobytes()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+void tst_RecordingImport::fileOfMoreThanTwoGibibytes()
+{
+    // Readings, then a hole of 2.2 GiB that reads as one line of zeros, then readings again:
+    // sparse, so it takes no room on the disk.
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath("week.csv");
+    QByteArray head = ReadingFormat::csvHeader();
+    QByteArray tail = "\n";
+    Reading reading;
+    reading.function = "DC V";
+    reading.unit = "V";
+    reading.baseUnit = "V";
+    for (int i = 0; i < 2000; ++i) {
+        reading.msecsSinceEpoch = 1797500000000LL + i * 1000LL;
+        reading.valueText = QString::number(i);
+        ReadingFormat::appendCsv(i < 1000 ? &head : &tail, reading);
+    }
+    {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(head), qint64(head.size()));
+        QVERIFY(file.resize(head.size() + (qint64(22) << 30) / 10));
+        QVERIFY(file.seek(file.size()));
+        QCOMPARE(file.write(tail), qint64(tail.size()));
+    }
+    QVERIFY(QFileInfo(fileName).size() > (qint64(2) << 30));
+
+    Widget window;
+    window.show();
+    // The mark of the most memory held is reset, so the import's own peak is measured.
+    QFile clear("/proc/self/clear_refs");
+    const bool peakReset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    clear.close();
+    const qint64 before = peakKilobytes();
+    QString text;
+    answerNextMessageBox(&text);
+    window.openRecording(fileName);
+    const qint64 grown = peakKilobytes() - before;
+    QVERIFY2(text.startsWith("1 record(s) of "), qPrintable(text));
+    QCOMPARE(rowCount(window), 2000);
+    QCOMPARE(tableCells(window).last().at(3), QStringLiteral("1999"));
+    if (peakReset)
+        QVERIFY2(grown < 1024 * 1024, qPrintable(QString::number(grown)));
+    QVERIFY(QFile::remove(fileName));
 }
 
 QTEST_MAIN(tst_RecordingImport)

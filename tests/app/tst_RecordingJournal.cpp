@@ -159,9 +159,9 @@ void tst_RecordingJournal::restore()
     const QDateTime start = QDateTime::currentDateTime();
     const QString name = JournalFolder::newFileName(JournalFolder::path(), start);
     QVERIFY(writeInterruptedJournal(name, 25, readings));
-    // An older one that was interrupted too is not asked about: only the newest is.
-    QVERIFY(writeInterruptedJournal(
-        JournalFolder::newFileName(JournalFolder::path(), start.addDays(-1)), 1, readings));
+    // An older one that was interrupted too is named, and offered at the next start.
+    const QString olderName = JournalFolder::newFileName(JournalFolder::path(), start.addDays(-1));
+    QVERIFY(writeInterruptedJournal(olderName, 1, readings.mid(0, 3)));
 
     QString question;
     answerNextMessageBox(&question, QMessageBox::StandardButton(answer));
@@ -169,8 +169,12 @@ void tst_RecordingJournal::restore()
     window.show();
     QTRY_VERIFY(!question.isEmpty());
     QVERIFY2(question.contains(start.toString("yyyy-MM-dd hh:mm:ss")), qPrintable(question));
-    QVERIFY2(question.contains("(7 readings)"), qPrintable(question));
+    QVERIFY2(question.contains("(7 readings) was interrupted"), qPrintable(question));
+    QVERIFY2(question.contains("Also interrupted: "), qPrintable(question));
+    QVERIFY2(question.contains(" (3 readings). Each is offered at a later start"),
+             qPrintable(question));
     QVERIFY(JournalFile::status(name).endedCleanly);
+    QVERIFY(!JournalFile::status(olderName).endedCleanly);
     QVERIFY(QFile::exists(name));
 
     QAbstractItemModel *table = tableOf(window);
@@ -204,9 +208,18 @@ void tst_RecordingJournal::restore()
     }
     QCOMPARE(chart->lines().first()->pointCount(), main);
     QCOMPARE(chart2->lines().first()->pointCount(), second);
-    // The next start asks nothing.
+    // The next start asks about the older one alone.
+    answerNextMessageBox(&question, QMessageBox::No);
+    question.clear();
     Widget again;
     again.show();
+    QTRY_VERIFY(!question.isEmpty());
+    QVERIFY2(question.contains("(3 readings) was interrupted"), qPrintable(question));
+    QVERIFY(!question.contains("Also interrupted"));
+    QVERIFY(JournalFile::status(olderName).endedCleanly);
+    // And the one after asks nothing.
+    Widget third;
+    third.show();
     QTest::qWait(300);
     QVERIFY(!QApplication::activeModalWidget());
 }

@@ -3,7 +3,13 @@
 #include "SettingsReader.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 class tst_SettingsReader : public QObject
 {
@@ -14,6 +20,8 @@ private slots:
     void keys();
     void numbers_data();
     void numbers();
+    void onlyRegularFilesRead_data();
+    void onlyRegularFilesRead();
 };
 
 void tst_SettingsReader::keys_data()
@@ -95,6 +103,66 @@ void tst_SettingsReader::numbers()
     QFETCH(QString, text);
     QFETCH(int, value);
     QCOMPARE(SettingsReader::toInt(text), value);
+}
+
+void tst_SettingsReader::onlyRegularFilesRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("taken");
+    QTest::newRow("file") << "file" << QStringList{"de"};
+    QTest::newRow("link to a file") << "link" << QStringList{"de"};
+    QTest::newRow("FIFO") << "fifo" << QStringList{};
+    QTest::newRow("folder") << "folder" << QStringList{};
+}
+
+void tst_SettingsReader::onlyRegularFilesRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, taken);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray oldHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    SettingsReader::useUserFileOnly();
+    const QString fileName = SettingsReader::filePath();
+    QVERIFY(fileName.startsWith(home.path()));
+    QVERIFY(QDir().mkpath(QFileInfo(fileName).path()));
+    QFile settings(home.filePath("saved.xml"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("<options><Language>de</Language></options>\n");
+    settings.close();
+    const QByteArray name = QFile::encodeName(fileName);
+    if (kind == "file")
+        QVERIFY(QFile::copy(settings.fileName(), fileName));
+    else if (kind == "link")
+        QVERIFY(QFile::link(settings.fileName(), fileName));
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(fileName));
+
+    // Read on a thread of its own: a reader that waits on the FIFO is let go after a while,
+    // so that the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    QStringList seen;
+    std::thread reader([&] {
+        SettingsReader::readFile([&seen](const QString &key, const QString &text) {
+            if (key == QLatin1String("Language"))
+                seen << text;
+            return false;
+        });
+        done = true;
+    });
+    const bool returned = QTest::qWaitFor([&done] { return done.load(); }, 20000);
+    if (!returned)
+        ::close(::open(name.constData(), O_WRONLY | O_NONBLOCK));
+    reader.join();
+    if (oldHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldHome);
+    QVERIFY2(returned, "the reader waited on a FIFO");
+    QCOMPARE(seen, taken);
 }
 
 QTEST_APPLESS_MAIN(tst_SettingsReader)

@@ -50,6 +50,11 @@ QStringList fileLines(const QString &fileName);
 bool waitForLines(const QString &fileName, int lines, int timeoutMs);
 // One RFC 4180 record into its fields.
 QStringList csvFields(const QString &line);
+// A file's bytes, empty when it cannot be read; and a file made with these bytes.
+QByteArray fileBytes(const QString &fileName);
+bool writeBytes(const QString &fileName, const QByteArray &bytes);
+// Whether the process blocks or catches the signal (from /proc): its handlers are in place.
+bool signalHeld(qint64 pid, int number);
 // Rows of a query on an SQLite file opened read-only, each as its columns' texts; NULL is
 // "NULL".
 QList<QStringList> query(const QString &fileName, const char *sql);

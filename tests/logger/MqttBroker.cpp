@@ -2,6 +2,8 @@
 // A private mosquitto broker on a free loopback port, started and stopped by a test or benchmark.
 #include "MqttBroker.h"
 
+#include "TestServers.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -24,19 +26,6 @@ sockaddr_in loopback(int port)
     address.sin_port = htons(quint16(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
-}
-
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = loopback(0);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), size) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
 }
 
 bool accepts(int port)
@@ -90,50 +79,12 @@ MqttAccess MqttBroker::subscriberAccess() const
 
 bool MqttBroker::runTool(const QString &program, const QStringList &arguments)
 {
-    QProcess tool;
-    tool.setWorkingDirectory(m_dir.path());
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit ||
-        tool.exitCode() != 0) {
-        m_error = QStringLiteral("%1 %2 failed: %3")
-                      .arg(program, arguments.join(QLatin1Char(' ')),
-                           QString::fromLocal8Bit(tool.readAll()).simplified());
-        return false;
-    }
-    return true;
+    return TestServers::run(m_dir.path(), program, arguments, &m_error);
 }
 
 bool MqttBroker::makeCertificates()
 {
-    // Elliptic-curve keys: made in milliseconds, where RSA keys take a noticeable while.
-    const QStringList newKey = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                                "-nodes"};
-    auto makeCa = [&](const QString &name, const QString &subject) {
-        return runTool("openssl", QStringList{"req", "-x509"} + newKey +
-                                      QStringList{"-keyout", name + ".key", "-out", name + ".pem",
-                                                  "-days", "2", "-subj", subject});
-    };
-    // A certificate signed by ca.pem, with the extensions in extensions.
-    auto makeSigned = [&](const QString &name, const QString &subject, const QByteArray &extensions,
-                          int serial) {
-        QFile extensionFile(file(name + ".ext"));
-        if (!extensionFile.open(QIODevice::WriteOnly) || extensionFile.write(extensions) < 0) {
-            m_error = extensionFile.errorString();
-            return false;
-        }
-        extensionFile.close();
-        return runTool("openssl", QStringList{"req"} + newKey +
-                                      QStringList{"-keyout", name + ".key", "-out", name + ".csr",
-                                                  "-subj", subject}) &&
-               runTool("openssl", {"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey",
-                                   "ca.key", "-set_serial", QString::number(serial), "-days", "2",
-                                   "-out", name + ".pem", "-extfile", name + ".ext"});
-    };
-    return makeCa("ca", "/CN=dv215340-log test CA") &&
-           makeCa("other-ca", "/CN=dv215340-log untrusted CA") &&
-           makeSigned("server", "/CN=127.0.0.1", "subjectAltName=IP:127.0.0.1\n", 2) &&
-           makeSigned("client", "/CN=dv215340-log", "extendedKeyUsage=clientAuth\n", 3);
+    return TestServers::makeCertificates(m_dir.path(), &m_error);
 }
 
 bool MqttBroker::makePasswordFile()
@@ -179,7 +130,7 @@ bool MqttBroker::start()
         return false;
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (m_port == 0 || attempt > 0)
-            m_port = freePort();
+            m_port = TestServers::freePort();
         // As root the broker would switch to its own user, which cannot reach this folder.
         const passwd *user = ::getpwuid(::geteuid());
         QFile config(m_dir.filePath("mosquitto.conf"));

@@ -44,34 +44,6 @@ double prefixFactor(const QString &unit)
     return unit.size() > 1 && factors.contains(unit.at(0)) ? factors.value(unit.at(0)) : 1.0;
 }
 
-QByteArray fileBytes(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The signals the process blocks or catches, from /proc: its handlers are in place.
-bool signalHeld(qint64 pid, int number)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("SigBlk:") || line.startsWith("SigCgt:")) {
-            const quint64 mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
-            if (mask & (quint64(1) << (number - 1)))
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 class tst_LoggerLab : public QObject
@@ -217,7 +189,8 @@ void tst_LoggerLab::interruptedWhileStarting_data()
 {
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<int>("signalNumber");
-    for (int delay : {0, 50, 200, 500}) {
+    // The first milliseconds too, while the program and its libraries are still being loaded.
+    for (int delay : {0, 1, 2, 5, 10, 20, 50, 200, 500}) {
         QTest::addRow("SIGINT at %d ms", delay) << delay << SIGINT;
         QTest::addRow("SIGTERM at %d ms", delay) << delay << SIGTERM;
     }
@@ -310,9 +283,10 @@ void tst_LoggerLab::refusedAppendLeavesFileAlone_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("reason");
     const QByteArray line = "2026-12-18T10:00:00.000+00:00,DC V,6V,5,V,5.000,V,0,0,0,0,0,DC,,\r\n";
-    QTest::newRow("last line cut off")
-        << "out.csv" << csvHeader + line + line.left(20) << QStringList{"-o", "out.csv"}
-        << "its last line is cut off";
+    // Lines are short: what ends without a line end after this much is no line of a log.
+    QTest::newRow("no line end in the last 64 KiB")
+        << "out.csv" << csvHeader + line + QByteArray(70000, 'x') << QStringList{"-o", "out.csv"}
+        << "its last line is cut off (--overwrite";
     QTest::newRow("CSV into JSON Lines")
         << "out.jsonl" << csvHeader + line << QStringList{"-o", "out.jsonl", "--format", "jsonl"}
         << "it holds CSV, not JSON Lines";
@@ -325,16 +299,27 @@ void tst_LoggerLab::refusedAppendLeavesFileAlone_data()
     QTest::newRow("JSON objects of another kind")
         << "out.jsonl" << QByteArray("{\"a\":1}\n")
         << QStringList{"-o", "out.jsonl", "--format", "jsonl"} << "this program's members";
+    // Another program's tables are never offered to --overwrite, nor dropped by it.
+    const QByteArray foreign =
+        "sql:CREATE TABLE samples (t, v); INSERT INTO samples VALUES (1, 2);";
     QTest::newRow("foreign database")
-        << "x.db"
-        << QByteArray("sql:CREATE TABLE samples (t, v); INSERT INTO samples VALUES (1, 2);")
-        << QStringList{"--sqlite", "x.db"} << "its table \"readings\" is missing";
+        << "x.db" << foreign << QStringList{"--sqlite", "x.db"}
+        << "cannot append to database 'x.db': its table \"readings\" is missing; it holds "
+           "tables of another program (\"samples\"): choose another file\n";
+    QTest::newRow("foreign database overwritten")
+        << "x.db" << foreign << QStringList{"--sqlite", "x.db", "--overwrite"}
+        << "cannot overwrite database 'x.db': it holds tables of another program "
+           "(\"samples\"); choose another file\n";
+    const QByteArray oldReadings =
+        "sql:CREATE TABLE readings (id INTEGER PRIMARY KEY, time TEXT NOT NULL, "
+        "time_ms INTEGER NOT NULL, function TEXT NOT NULL, range TEXT NOT NULL, "
+        "value REAL, text TEXT NOT NULL, unit TEXT NOT NULL);";
     QTest::newRow("database without base units")
-        << "x.db"
-        << QByteArray("sql:CREATE TABLE readings (id INTEGER PRIMARY KEY, time TEXT NOT NULL, "
-                      "time_ms INTEGER NOT NULL, function TEXT NOT NULL, range TEXT NOT NULL, "
-                      "value REAL, text TEXT NOT NULL, unit TEXT NOT NULL);")
-        << QStringList{"--sqlite", "x.db"} << "its table \"readings\" is not this program's";
+        << "x.db" << oldReadings << QStringList{"--sqlite", "x.db"}
+        << "its table \"readings\" is not this program's (--overwrite starts it afresh)";
+    QTest::newRow("database without base units beside another program's table")
+        << "x.db" << oldReadings + " CREATE TABLE notes (n);"
+        << QStringList{"--sqlite", "x.db", "--overwrite"} << "(\"notes\"); choose another file";
     QTest::newRow("not a database")
         << "x.db" << csvHeader + line << QStringList{"--sqlite", "x.db"} << "not a database";
 }
@@ -362,8 +347,7 @@ void tst_LoggerLab::refusedAppendLeavesFileAlone()
     const LoggerApp::Result result = app.run(arguments + QStringList{"--count", "1"});
     QCOMPARE(result.exitCode, 2);
     const QString err = QString::fromUtf8(result.err);
-    QVERIFY2(err.startsWith("dv215340-log: cannot append to") && err.contains(reason),
-             qPrintable(err));
+    QVERIFY2(err.startsWith("dv215340-log: cannot ") && err.contains(reason), qPrintable(err));
     QCOMPARE(err.count('\n'), 1);
     QCOMPARE(fileBytes(app.path(fileName)), before);
     // Nothing beside it either: no WAL file, no journal.
@@ -384,8 +368,9 @@ void tst_LoggerLab::appendsAndOverwrites()
     QCOMPARE(fileLines(app.path("out.jsonl")).size(), 4);
     QCOMPARE(runs.size(), 2);
 
-    // A cut file is refused, and taken afresh with --overwrite; so is a database.
-    QVERIFY(writeBytes(app.path("out.csv"), csvHeader + "2026-12-18T10:00"));
+    // A file of another format is refused, and taken afresh with --overwrite; so is a file
+    // that is no database.
+    QVERIFY(writeBytes(app.path("out.csv"), "a,b\r\n"));
     QCOMPARE(app.run({"--count", "2", "-o", "out.csv", "--quiet"}).exitCode, 2);
     QVERIFY(writeBytes(app.path("x.db"), "not a database"));
     QCOMPARE(

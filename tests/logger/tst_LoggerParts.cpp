@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The logger's parts: option values, the time stamp, running statistics.
+// The logger's parts: option values, the time stamp, running statistics, commands shown.
+#include "CommandCheck.h"
 #include "FullFileSystem.h"
 #include "LocalClock.h"
+#include "MeterCommand.h"
 #include "OptionValues.h"
 #include "Reading.h"
 #include "ReadingFormat.h"
@@ -38,6 +40,8 @@ private slots:
     void rotation_data();
     void rotation();
     void localOffsetOncePerMinute();
+    void commandShown_data();
+    void commandShown();
 };
 
 void tst_LoggerParts::duration_data()
@@ -416,6 +420,104 @@ void tst_LoggerParts::localOffsetOncePerMinute()
         qputenv("TZ", zone);
     tzset();
     LocalClock::refresh();
+}
+
+void tst_LoggerParts::commandShown_data()
+{
+    // States as "function range flags bottom": flags h (hold), r (relative), m (manual range).
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<bool>("took");
+    QTest::newRow("select: another function") << "select"
+                                              << "1 6V - -"
+                                              << "3 600mA - -" << true;
+    QTest::newRow("select: the same function") << "select"
+                                               << "1 6V - -"
+                                               << "1 60V - -" << false;
+    QTest::newRow("select: the dual display's other half") << "select"
+                                                           << "25 6V - -"
+                                                           << "25 6V - -" << false;
+    QTest::newRow("manual from auto") << "manual"
+                                      << "1 6V - -"
+                                      << "1 6V m -" << true;
+    QTest::newRow("manual steps the range") << "manual"
+                                            << "1 6V m -"
+                                            << "1 60V m -" << true;
+    QTest::newRow("manual not yet") << "manual"
+                                    << "1 6V m -"
+                                    << "1 6V m -" << false;
+    QTest::newRow("auto") << "auto"
+                          << "1 6V m -"
+                          << "1 6V - -" << true;
+    QTest::newRow("auto already") << "auto"
+                                  << "1 6V - -"
+                                  << "1 6V - -" << true;
+    QTest::newRow("hold on") << "hold"
+                             << "1 6V - -"
+                             << "1 6V h -" << true;
+    QTest::newRow("hold off") << "hold"
+                              << "1 6V h -"
+                              << "1 6V - -" << true;
+    QTest::newRow("hold not yet") << "hold"
+                                  << "1 6V - -"
+                                  << "1 6V - -" << false;
+    QTest::newRow("rel") << "rel"
+                         << "1 6V - -"
+                         << "1 6V r -" << true;
+    QTest::newRow("hz") << "hz"
+                        << "9 60Hz - -"
+                        << "10 % - -" << true;
+    QTest::newRow("maxmin") << "maxmin"
+                            << "1 6V - -"
+                            << "1 6V m MAX" << true;
+    QTest::newRow("maxmin again: the minimum") << "maxmin"
+                                               << "1 6V m MAX"
+                                               << "1 6V m MIN" << true;
+    QTest::newRow("maxmin is no peak") << "peak"
+                                       << "1 6V - -"
+                                       << "1 6V m MAX" << false;
+    QTest::newRow("peak") << "peak"
+                          << "1 6V - -"
+                          << "1 6V m P-MAX" << true;
+    QTest::newRow("exit-peak") << "exit-peak"
+                               << "1 6V m P-MAX"
+                               << "1 6V - -" << true;
+    QTest::newRow("exit-peak not yet") << "exit-peak"
+                                       << "1 6V m P-MAX"
+                                       << "1 6V m P-MAX" << false;
+    QTest::newRow("exit-maxmin") << "exit-maxmin"
+                                 << "1 6V m MAX"
+                                 << "1 6V - -" << true;
+    QTest::newRow("exit-maxmin leaves peak alone") << "exit-maxmin"
+                                                   << "1 6V m P-MAX"
+                                                   << "1 6V m P-MAX" << true;
+    QTest::newRow("light is not in the readings") << "light"
+                                                  << "1 6V - -"
+                                                  << "1 6V - -" << true;
+}
+
+void tst_LoggerParts::commandShown()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, before);
+    QFETCH(QString, now);
+    QFETCH(bool, took);
+    auto state = [](const QString &text) {
+        const QStringList parts = text.split(' ');
+        CommandCheck::State parsed;
+        parsed.function = parts[0].toInt();
+        parsed.range = parts[1];
+        parsed.hold = parts[2].contains('h');
+        parsed.relative = parts[2].contains('r');
+        parsed.manualRange = parts[2].contains('m');
+        parsed.bottom = parts[3] == "-" ? QString() : parts[3];
+        return parsed;
+    };
+    MeterCommand::Code code;
+    QVERIFY(MeterCommand::fromName(command, &code));
+    QCOMPARE(MeterCommand::nameOf(code), command);
+    QCOMPARE(CommandCheck::took(code, state(before), state(now)), took);
 }
 
 QTEST_GUILESS_MAIN(tst_LoggerParts)

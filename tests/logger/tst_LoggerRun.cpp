@@ -463,6 +463,9 @@ void tst_LoggerRun::deviceVanishes()
         QCOMPARE(values, QStringList({"1", "2", "3", "4", "5"}));
     } else {
         QCOMPARE(result.exitCode, 2);
+        // An error during the run is named like one at its start.
+        QVERIFY2(result.err.contains("dv215340-log: the device 'Scripted meter' is gone"),
+                 result.err.constData());
         QCOMPARE(values, QStringList({"1", "2", "3"}));
     }
 }
@@ -471,11 +474,13 @@ void tst_LoggerRun::listCommandsAndOptions()
 {
     LoggerApp app(QStringLiteral(SCRIPTED_METER));
     QVERIFY(app.isValid());
-    // 300 ms apart by their time stamps, so that --interval 250 keeps them all.
-    QStringList script = {"{\"devices\": [\"Meter A\", \"Meter B\"]}"};
+    // 300 ms apart by their time stamps, so that --interval 250 keeps them all. The first
+    // shows the function before "select", the next the one after: logging starts there.
+    QStringList script = {"{\"devices\": [\"Meter A\", \"Meter B\"]}",
+                          reading("\"text\": \"9\", \"function\": \"DC V\"")};
     int at = 0;
     for (const char *text : {"1", "1", "2", "2", "1"})
-        script << reading(QStringLiteral("\"text\": \"%1\", \"time\": %2")
+        script << reading(QStringLiteral("\"text\": \"%1\", \"time\": %2, \"function\": \"DC A\"")
                               .arg(text)
                               .arg(1700000000000 + 300 * at++));
     app.setScript(script);
@@ -497,7 +502,10 @@ void tst_LoggerRun::listCommandsAndOptions()
     QVERIFY(calls.contains("skipRepeat 1"));
     const int opened = calls.indexOf("open Meter B");
     QVERIFY(opened >= 0);
-    QCOMPARE(calls.mid(opened + 1, 2), QStringList({"command 4c", "command 42"}));
+    // The second command goes once a reading showed the first; every reading is looked at
+    // until then, and --interval applies from the first logged one.
+    QCOMPARE(calls.mid(opened + 1, 3), QStringList({"command 4c", "command 42", "sampleRate 250"}));
+    QVERIFY(calls.indexOf("sampleRate 0") < opened);
 }
 
 void tst_LoggerRun::appendsWithoutSecondHeader()

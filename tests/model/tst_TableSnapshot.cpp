@@ -84,9 +84,10 @@ void tst_TableSnapshot::changesOfTheSource_data()
     QTest::addColumn<bool>("lost");
 
     QTest::newRow("rows appended while copying") << "append" << false << false;
-    QTest::newRow("rows removed while copying") << "remove" << false << true;
+    QTest::newRow("rows removed while copying") << "remove" << false << false;
     QTest::newRow("rows removed beyond the copy") << "remove beyond" << false << false;
-    QTest::newRow("reset while copying") << "reset" << false << true;
+    QTest::newRow("reset while copying") << "reset" << false << false;
+    QTest::newRow("source destroyed while copying") << "destroy" << false << true;
     QTest::newRow("rows removed after copying") << "remove" << true << false;
     QTest::newRow("reset after copying") << "reset" << true << false;
 }
@@ -96,7 +97,8 @@ void tst_TableSnapshot::changesOfTheSource()
     QFETCH(QString, change);
     QFETCH(bool, afterCopying);
     QFETCH(bool, lost);
-    QStandardItemModel source;
+    auto *sourceModel = new QStandardItemModel;
+    QStandardItemModel &source = *sourceModel;
     fill(&source, 3000);
     TableSnapshot snapshot(source);
     if (afterCopying)
@@ -111,17 +113,23 @@ void tst_TableSnapshot::changesOfTheSource()
     } else if (change == QLatin1String("remove beyond")) {
         fill(&source, 4000);
         source.removeRows(3000, 1000);
+    } else if (change == QLatin1String("destroy")) {
+        delete sourceModel;
+        sourceModel = nullptr;
     } else {
         source.clear();
     }
 
-    // The copy ends: complete, or cut short by the rows it lost.
+    // The copy ends: complete, or cut short by a source that went.
     QVERIFY(snapshot.copy(60000));
     QCOMPARE(snapshot.lost(), lost);
+    delete sourceModel;
     if (lost)
         return;
+    // The rows as they were when the snapshot began.
     QCOMPARE(snapshot.rowCount(), 3000);
-    QCOMPARE(snapshot.index(2999, 1).data().toString(), QStringLiteral("r2999"));
+    for (int row : {0, 9, 10, 2999})
+        QCOMPARE(snapshot.index(row, 1).data().toString(), QStringLiteral("r%1").arg(row));
 }
 
 QTEST_MAIN(tst_TableSnapshot)

@@ -60,6 +60,8 @@ private slots:
     void isoTime();
     void csvRoundTrip();
     void jsonLinesRoundTrip();
+    void csvLineByLine_data();
+    void csvLineByLine();
     void otherVersions_data();
     void otherVersions();
     void database();
@@ -154,6 +156,9 @@ void tst_RecordingReader::jsonLinesRoundTrip()
     }
     lines += "{\"time\":\"2026-12-17T22:05:01+01:00\",\"function\":5}\n";
     lines += "not json\n\n";
+    // A member named twice: not a reading (and nothing Qt's reader leaks).
+    lines += "{\"time\":{\"a\":[1]},\"time\":\"2026-12-17T22:05:01+01:00\",\"function\":\"DC "
+             "V\",\"text\":\"1\"}\n";
     Reading overload = sample(5);
     overload.overload = true;
     overload.valueText = QStringLiteral("OL");
@@ -164,9 +169,62 @@ void tst_RecordingReader::jsonLinesRoundTrip()
     LoadedRecording recording;
     QCOMPARE(RecordingReader().readJsonLines(lines, &recording), RecordingReader::Result::Read);
     QCOMPARE(int(recording.readings.size()), readings.size());
-    QCOMPARE(recording.skipped, 2);
+    QCOMPARE(recording.skipped, 3);
     for (int i = 0; i < readings.size(); ++i)
         compareReadings(recording.readings[size_t(i)], readings[i]);
+}
+
+void tst_RecordingReader::csvLineByLine_data()
+{
+    QTest::addColumn<QByteArray>("inserted");
+    QTest::addColumn<int>("readings");
+    QTest::addColumn<int>("skipped");
+
+    const QByteArray time = "2026-12-17T22:05:01.123+01:00,";
+    QTest::newRow("a stray quote opens a field that never closes")
+        << time + "\"DC V,6V,1,V,1.000,V,0,0,0,0,0,DC,,\r\n"
+        << 0 << 1;
+    QTest::newRow("text after a closing quote")
+        << time + "\"DC V\"x,6V,1,V,1.000,V,0,0,0,0,0,DC,,\r\n"
+        << 0 << 1;
+    QTest::newRow("a line end inside a quoted text: one record on two lines")
+        << time + "DC V,6V,1,V,1.000,V,0,0,0,0,0,DC,\"a\nb\",\r\n"
+        << 1 << 0;
+    QTest::newRow("invalid UTF-8 in the unit")
+        << time + "DC V,6V,1,V,1.000,\xC3V,0,0,0,0,0,DC,,\r\n"
+        << 0 << 1;
+    QTest::newRow("an overlong form of a slash")
+        << time + "DC V,6V,1,V,1.000,\xC0\xAF,0,0,0,0,0,DC,,\r\n"
+        << 0 << 1;
+    QTest::newRow("a surrogate") << time + "DC V,6V,1,V,1.000,\xED\xA0\x80,0,0,0,0,0,DC,,\r\n"
+                                 << 0 << 1;
+    QTest::newRow("valid UTF-8 of every length")
+        << time + "DC V,6V,1,V,1.000,\xC2\xB5\xE2\x84\xA6\xF0\x9F\x94\x8C,0,0,0,0,0,DC,,\r\n"
+        << 1 << 0;
+    QTest::newRow("a line of 3 MiB") << QByteArray(3 << 20, 'x') + "\n" << 0 << 1;
+    QTest::newRow("a blank line") << QByteArray(" \r\n") << 0 << 0;
+}
+
+void tst_RecordingReader::csvLineByLine()
+{
+    QFETCH(QByteArray, inserted);
+    QFETCH(int, readings);
+    QFETCH(int, skipped);
+    // The line goes between good ones, which all read as they were written.
+    QByteArray csv = ReadingFormat::csvHeader();
+    for (int i = 0; i < 20; ++i) {
+        if (i == 10)
+            csv += inserted;
+        Reading reading = sample(i);
+        reading.bottomFlag.clear();
+        ReadingFormat::appendCsv(&csv, reading);
+    }
+    LoadedRecording recording;
+    QCOMPARE(RecordingReader().readCsv(csv, &recording), RecordingReader::Result::Read);
+    QCOMPARE(int(recording.readings.size()), 20 + readings);
+    QCOMPARE(recording.skipped, skipped);
+    QCOMPARE(recording.readings.back().valueText, sample(19).valueText);
+    QCOMPARE(recording.readings[11].valueText, sample(readings ? 10 : 11).valueText);
 }
 
 void tst_RecordingReader::otherVersions_data()
@@ -291,6 +349,17 @@ void tst_RecordingReader::damagedDatabase()
     QCOMPARE(sqlite3_exec(db, "CREATE TABLE things (x)", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     QCOMPARE(RecordingReader().read(other, &recording), RecordingReader::Result::NotRecording);
+
+    // Another program's table that happens to be called readings.
+    const QString foreign = dir.filePath("foreign.db");
+    QCOMPARE(sqlite3_open(QFile::encodeName(foreign).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db,
+                          "CREATE TABLE readings (id INTEGER, sensor TEXT, celsius REAL);"
+                          "INSERT INTO readings VALUES (1, 'hall', 21.5)",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+    QCOMPARE(RecordingReader().read(foreign, &recording), RecordingReader::Result::NotRecording);
 }
 
 void tst_RecordingReader::cancel()

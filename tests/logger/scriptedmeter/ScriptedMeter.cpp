@@ -49,6 +49,9 @@ ScriptedMeter::ScriptedMeter()
         record.index = quint32(m_devices.size());
         record.description = name;
         record.path = QStringLiteral("/dev/scripted%1").arg(record.index);
+        // Any USB maker's ids: only the virtual meter has none.
+        record.vendorId = 1;
+        record.productId = 1;
         m_devices.push_back(record);
     }
     m_timer.setSingleShot(true);
@@ -143,13 +146,23 @@ void ScriptedMeter::step()
         m_timer.start(delay);
 }
 
+const DmmMode *ScriptedMeter::modeOf(const QString &function)
+{
+    for (const auto &mode : m_modes) {
+        if (mode->name() == function)
+            return mode.get();
+    }
+    m_modes.push_back(std::make_unique<DmmMode>(quint64(m_modes.size() + 1) << 8, 1, function));
+    return m_modes.back().get();
+}
+
 void ScriptedMeter::emitReading(const QJsonObject &fields)
 {
     auto text = [&fields](const char *key, const char *fallback) {
         return fields.value(QLatin1String(key)).toString(QLatin1String(fallback));
     };
     auto flag = [&fields](const char *key) { return fields.value(QLatin1String(key)).toBool(); };
-    auto *data = new DmmData(&m_mode);
+    auto *data = new DmmData(modeOf(text("function", "DC V")));
     const QDateTime now = QDateTime::currentDateTime();
     if (fields.contains(QLatin1String("time")))
         data->setDateTime(QDateTime::fromMSecsSinceEpoch(

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QVector>
+#include <memory>
 #include <vector>
 
 class DmmData;
@@ -70,6 +71,7 @@ signals:
 private:
     void step();
     void emitReading(const QJsonObject &fields);
+    const DmmMode *modeOf(const QString &function);
     void log(const QString &call);
 
     QString m_callsFile;
@@ -83,5 +85,6 @@ private:
     bool m_skipRepeat = false;
     int m_sampleRate = 500;
     int m_baudRate = 0;
-    DmmMode m_mode{0x0100, 1, QStringLiteral("DC V")};
+    // One mode per function name, numbered as they first appear, as a meter's are per function.
+    std::vector<std::unique_ptr<DmmMode>> m_modes;
 };
