@@ -301,6 +301,11 @@ void tst_LabParts::malformedMessages_data()
         << QByteArray(R"({"time":"2026-12-18T09:30:01.123+01:00","function":"DC V","text":"1",)"
                       R"("mode":257,"mode_name":"DC V","range_count":-5,"counts":1})")
         << true << false;
+    // Qt keeps the last of two members of one name: which one the publisher meant is unknown.
+    QTest::newRow("member named twice")
+        << QByteArray(R"({"time":"2026-12-18T09:30:01.123+01:00","function":"DC V","text":"1",)"
+                      R"("text":"2"})")
+        << false << false;
 }
 
 void tst_LabParts::malformedMessages()
