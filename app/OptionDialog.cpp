@@ -2,6 +2,8 @@
 // The dialog for the interface language and the meter's sampling options.
 #include "OptionDialog.h"
 
+#include "LabBrokerGroup.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,7 +19,8 @@ OptionDialog::OptionDialog(bool fixedLanguage, QWidget *parent)
     : QDialog(parent), fixedLanguage(fixedLanguage), spbSamplePoints(new QSpinBox(this)),
       spbSampleRate(new QSpinBox(this)), chkSkipRepeat(new QCheckBox(this)),
       chkInfinite(new QCheckBox(tr("Infinite"), this)), btnOk(new QPushButton(tr("Ok"), this)),
-      btnCancel(new QPushButton(tr("Cancel"), this)), cbbLanguage(new QComboBox(this))
+      btnCancel(new QPushButton(tr("Cancel"), this)), cbbLanguage(new QComboBox(this)),
+      grpLabBroker(new LabBrokerGroup(this))
 {
     setWindowTitle(tr("Options"));
     spbSamplePoints->setObjectName(QStringLiteral("spbSamplePoints"));
@@ -64,6 +67,7 @@ OptionDialog::OptionDialog(bool fixedLanguage, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(grpLabBroker);
     layout->addLayout(buttons);
 
     connect(cbbLanguage, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class LabBrokerGroup;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
@@ -42,4 +43,5 @@ public:
     QPushButton *btnOk;
     QPushButton *btnCancel;
     QComboBox *cbbLanguage;
+    LabBrokerGroup *grpLabBroker;
 };

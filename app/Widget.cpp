@@ -23,8 +23,10 @@
 #include "InstrumentTools.h"
 #include "JournalRestore.h"
 #include "KeyboardAccess.h"
+#include "LabBrokerSetup.h"
 #include "MeterCommand.h"
 #include "MeterPlugins.h"
+#include "MeterSources.h"
 #include "OptionDialog.h"
 #include "RecordTableSizer.h"
 #include "RecordingDropTarget.h"
@@ -55,6 +57,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QXmlStreamWriter>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -119,6 +122,7 @@ void Widget::showEvent(QShowEvent *event)
             // Without every plug-in the window quits at once: nothing is asked.
             if (!dmm || !myDmm || !serialDevice || !cp2110)
                 return;
+            labBroker->start();
             JournalRestore::offer(journal->folder(), this, importer);
             if (!pendingRecording.isEmpty())
                 importer->open(std::exchange(pendingRecording, QString()));
@@ -175,11 +179,15 @@ void Widget::initObj()
         group->addAction(command.first);
     }
     connect(group, &QActionGroup::triggered, this, &Widget::slotActionGroupTriggered);
+    meterSources->setCommandActions(group);
 }
 
 bool Widget::loadPlugins()
 {
-    const MeterPlugins found = MeterPlugins::load(QCoreApplication::applicationDirPath());
+    QList<MeterPlugins> each;
+    const MeterPlugins found = MeterPlugins::load(QCoreApplication::applicationDirPath(), &each);
+    meterSources = new MeterSources(each, this);
+    labBroker = new LabBrokerSetup(meterSources->labBrokers(), this);
     serialDevice = found.serialDevice;
     cp2110 = found.cp2110;
     dmm = found.dmm;
@@ -189,17 +197,25 @@ bool Widget::loadPlugins()
 
 void Widget::initConnec()
 {
-    if (dmm) {
-        QObject *driver = dmm->object();
-        connect(driver, SIGNAL(opened()), this, SLOT(slotDmmOpened()));
-        connect(driver, SIGNAL(closed()), this, SLOT(slotDmmClosed()));
-        connect(driver, SIGNAL(message(QString)), this, SLOT(slotMessage(QString)));
-        connect(driver, SIGNAL(display(const DmmData *)), this,
-                SLOT(slotDmmDisplay(const DmmData *)));
+    // The lab's meters report to the same slots as the computer's own.
+    QList<MeterPlugins> sources{MeterPlugins{serialDevice, cp2110, dmm, myDmm}};
+    for (const MeterPlugins &source : meterSources->all()) {
+        if (source.labBroker)
+            sources.append(source);
     }
-    if (serialDevice)
-        connect(serialDevice->object(), SIGNAL(usbRefreshed(int)), this,
-                SLOT(slotUSBRefreshed(int)));
+    for (const MeterPlugins &source : qAsConst(sources)) {
+        if (source.dmm) {
+            QObject *driver = source.dmm->object();
+            connect(driver, SIGNAL(opened()), this, SLOT(slotDmmOpened()));
+            connect(driver, SIGNAL(closed()), this, SLOT(slotDmmClosed()));
+            connect(driver, SIGNAL(message(QString)), this, SLOT(slotMessage(QString)));
+            connect(driver, SIGNAL(display(const DmmData *)), this,
+                    SLOT(slotDmmDisplay(const DmmData *)));
+        }
+        if (source.serialDevice)
+            connect(source.serialDevice->object(), SIGNAL(usbRefreshed(int)), this,
+                    SLOT(slotUSBRefreshed(int)));
+    }
     for (QAction *action :
          {ui->actionConnect, ui->actionDisconnect, ui->actionOption, ui->actionClose})
         connect(action, &QAction::triggered, this, &Widget::slotAction);
@@ -219,7 +235,7 @@ void Widget::initWidget()
     new RecordTableSizer(ui->tv);
     new TableCopier(ui->tv);
 
-    ui->actionConnect->setEnabled(cp2110 && cp2110->deviceCount() > 0);
+    ui->actionConnect->setEnabled(meterSources->deviceCount() > 0);
 
     for (DMMChart *chart : {ui->chart, ui->chart2}) {
         chart->setLeftMargin(88);
@@ -273,6 +289,7 @@ void Widget::saveSettings()
                                  QString::number(myDmm->sampleRate()));
             xml.writeTextElement(QStringLiteral("SkipRepeat"), boolText(myDmm->skipRepeat()));
         }
+        labBroker->writeSettings(xml);
         xml.writeEndElement();
         xml.writeEndDocument();
         return !xml.hasError();
@@ -289,6 +306,8 @@ void Widget::restoreSettings()
             fixedLanguage = number != 0;
         else if (key == QLatin1String("Language"))
             language = text;
+        else if (labBroker->readSetting(key, text))
+            return false;
         else if (!myDmm)
             return false;
         else if (key == QLatin1String("SamplePoints"))
@@ -324,16 +343,21 @@ void Widget::slotAction()
     if (action == ui->actionConnect) {
         if (!cp2110 || !dmm)
             return;
+        // The devices of every plug-in: the computer's own meters and the lab's.
         DeviceHandle device = nullptr;
-        if (cp2110->deviceCount() > 1) {
-            DlgChooseDevice dialog(cp2110->devices(), this);
+        if (meterSources->deviceCount() > 1) {
+            DlgChooseDevice dialog(meterSources->devices(), this);
             if (dialog.exec() == QDialog::Accepted)
                 device = dialog.selectedDevice();
         } else {
-            const QList<DeviceHandle> devices = cp2110->devices();
+            const QList<DeviceHandle> devices = meterSources->devices();
             if (!devices.isEmpty())
                 device = devices.first();
         }
+        MeterPlugins current{serialDevice, cp2110, dmm, myDmm};
+        meterSources->switchTo(device, &current);
+        std::tie(serialDevice, cp2110, dmm, myDmm) =
+            std::tie(current.serialDevice, current.cp2110, current.dmm, current.myDmm);
         cp2110->selectDevice(device);
         if (device) {
             const bool simulated = device->isVirtual();
@@ -356,8 +380,10 @@ void Widget::slotAction()
         dialog.chkSkipRepeat->setChecked(myDmm->skipRepeat());
         dialog.spbSamplePoints->setEnabled(!myDmm->infinite());
         dialog.setLanguageIndex(language == QLatin1String("OTHER") ? 1 : 0);
+        labBroker->fill(dialog.grpLabBroker);
         if (dialog.exec() != QDialog::Accepted)
             return;
+        labBroker->apply(dialog.grpLabBroker);
         myDmm->setSampleRate(dialog.spbSampleRate->value());
         myDmm->setInfinite(dialog.chkInfinite->isChecked());
         myDmm->setSkipRepeat(dialog.chkSkipRepeat->isChecked());
@@ -390,7 +416,8 @@ void Widget::slotDmmClosed()
 
 void Widget::slotUSBRefreshed(int cnt)
 {
-    ui->actionConnect->setEnabled(cnt != 0);
+    // Each plug-in counts its own devices; Connect offers those of all.
+    ui->actionConnect->setEnabled(meterSources->deviceCount(sender(), cnt) != 0);
 }
 
 void Widget::on_actionTest_triggered()

@@ -14,6 +14,8 @@ class IMyDmm;
 class InstrumentTools;
 class ISerialDevice;
 class ICP2110;
+class LabBrokerSetup;
+class MeterSources;
 class QAction;
 class RecordingImporter;
 class RecordingJournal;
@@ -104,6 +106,9 @@ private:
     InstrumentTools *instrument = nullptr;
     // The window was asked to close while the last export ran.
     bool closeAfterExport = false;
+    // Every plug-in's devices, and the lab broker's settings.
+    MeterSources *meterSources = nullptr;
+    LabBrokerSetup *labBroker = nullptr;
     // A file named on the command line, opened once the window is shown.
     QString pendingRecording;
 };

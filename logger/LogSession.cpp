@@ -8,6 +8,8 @@
 #include "IDmm.h"
 #include "IMyDmm.h"
 #include "ISerialDevice.h"
+#include "LabMessage.h"
+#include "MqttCommandInbox.h"
 #include "MqttSink.h"
 #include "MqttSource.h"
 #include "PostgresSink.h"
@@ -283,6 +285,10 @@ bool LogSession::openSinks(QString *error)
                                                m_options.mqttQueue);
         sink->setReporter([this](const QString &line) { print(line); });
         sink->setRun(m_run);
+        // The virtual meter is the one device without a path.
+        sink->setInfo(
+            LabMessage::infoPayload({m_deviceName, MeterPlugins::meterModel(),
+                                     m_device->path.isEmpty(), m_options.acceptCommands}));
         sink->setPassword(m_options.mqttPassword);
         sink->setTlsFiles(m_options.mqttCaFile, m_options.mqttCertFile, m_options.mqttKeyFile);
         const bool opened = sink->open();
@@ -309,7 +315,31 @@ bool LogSession::openSinks(QString *error)
         if (!opened)
             return false;
     }
-    return true;
+    return !m_options.acceptCommands || openInbox(error);
+}
+
+bool LogSession::openInbox(QString *error)
+{
+    m_inbox = std::make_unique<MqttCommandInbox>(m_options.mqtt, m_deviceName);
+    m_inbox->client().setPassword(m_options.mqttPassword);
+    m_inbox->client().setTlsFiles(m_options.mqttCaFile, m_options.mqttCertFile,
+                                  m_options.mqttKeyFile);
+    connect(m_inbox.get(), &MqttCommandInbox::commandReceived, this, &LogSession::runRemoteCommand);
+    if (m_inbox->open())
+        return true;
+    *error = m_inbox->error();
+    return false;
+}
+
+void LogSession::runRemoteCommand(quint8 code, const QString &name)
+{
+    if (m_finished || !m_plugins.dmm->isOpen()) {
+        m_inbox->answer(name, QStringLiteral("dropped: the meter is not connected"));
+        return;
+    }
+    m_plugins.myDmm->sendCommand(QByteArray(1, char(code)));
+    m_inbox->answer(name, QStringLiteral("sent"));
+    print(QStringLiteral("command '%1' from the broker sent to the meter").arg(name));
 }
 
 bool LogSession::openDevice(QString *error)

@@ -21,6 +21,7 @@
 class CommandCheck;
 class DmmData;
 struct Reading;
+class MqttCommandInbox;
 class MqttSource;
 class PostgresSink;
 class QEventLoop;
@@ -78,6 +79,8 @@ private:
     bool pickDevice(QString *error);
     bool openSinks(QString *error);
     bool openDevice(QString *error);
+    bool openInbox(QString *error);
+    void runRemoteCommand(quint8 code, const QString &name);
     void syncSinks();
     bool commandsTook(const DmmData &data);
     void commandTimedOut();
@@ -111,6 +114,8 @@ private:
     // The status line's rate is taken over the last few seconds: (elapsed ms, readings).
     QVector<QPair<qint64, qint64>> m_rateSamples;
     std::vector<std::unique_ptr<ReadingSink>> m_sinks;
+    // After the sinks: it goes first, while the broker library is still set up.
+    std::unique_ptr<MqttCommandInbox> m_inbox;
     ReadingStats m_stats;
     AlarmWatch m_alarms;
     StatusLine m_status;

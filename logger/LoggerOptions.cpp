@@ -151,11 +151,17 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
         QStringLiteral("RULE"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("No status line."));
+    const QCommandLineOption acceptCommands(
+        QStringLiteral("accept-commands"),
+        QStringLiteral("Act on the meter's commands that arrive on the broker under "
+                       "PREFIX/<device>/command; the broker's access list says who may send "
+                       "them."));
     parser.addOptions(
         {helpOption, versionOption,    list,       device,   simulate, count,   duration,
          interval,   skipRepeat,       command,    format,   output,   sqlite,  mqtt,
          mqttUser,   mqttPasswordFile, mqttCaFile, mqttCert, mqttKey,  mqttQos, mqttQueue,
          syncMs,     reconnect,        stats,      alarm,    quiet});
+    parser.addOption(acceptCommands);
     const QCommandLineOption overwrite(QStringLiteral("overwrite"),
                                        QStringLiteral("Start the output file and the database "
                                                       "afresh instead of appending."));
@@ -283,6 +289,7 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     if (parser.isSet(sqlite) && parsed.sqlite.isEmpty())
         return invalid(QStringLiteral("empty database file name"));
     parsed.mqttGiven = parser.isSet(mqtt);
+    parsed.acceptCommands = parser.isSet(acceptCommands);
     if (parsed.mqttGiven && !OptionValues::parseMqttUrl(parser.value(mqtt), &parsed.mqtt, &reason))
         return invalid(reason);
     parsed.fromMqtt = parser.isSet(fromMqtt);
@@ -299,7 +306,7 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
         // A collector has no meter, and stores each reading with its own run and device.
         for (const QCommandLineOption *meterOnly :
              {&list, &device, &simulate, &command, &reconnect, &interval, &skipRepeat, &output,
-              &format, &rotate}) {
+              &format, &rotate, &acceptCommands}) {
             if (parser.isSet(*meterOnly))
                 return invalid(QStringLiteral("--%1 does not go with --from-mqtt, which takes "
                                               "readings from the broker")
@@ -311,7 +318,7 @@ LoggerOptions::Result LoggerOptions::parse(const QStringList &arguments, LoggerO
     }
     if (!parsed.mqttGiven && !parsed.fromMqtt) {
         for (const QCommandLineOption *needsBroker :
-             {&mqttUser, &mqttPasswordFile, &mqttCaFile, &mqttCert, &mqttKey}) {
+             {&mqttUser, &mqttPasswordFile, &mqttCaFile, &mqttCert, &mqttKey, &acceptCommands}) {
             if (parser.isSet(*needsBroker))
                 return invalid(QStringLiteral("--%1 needs --mqtt or --from-mqtt")
                                    .arg(needsBroker->names().last()));

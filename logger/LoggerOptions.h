@@ -36,9 +36,10 @@ struct LoggerOptions
     QString mqttKeyFile;
     int mqttQos = 1;
     int mqttQueue = 100000;
-    QString postgres;           // a libpq address without a password; empty: none
-    int postgresQueue = 100000; // readings kept while the database is away
-    bool fromMqtt = false;      // readings from the broker of mqtt, not from a meter
+    QString postgres;            // a libpq address without a password; empty: none
+    int postgresQueue = 100000;  // readings kept while the database is away
+    bool fromMqtt = false;       // readings from the broker of mqtt, not from a meter
+    bool acceptCommands = false; // the meter's commands from PREFIX/<device>/command
     int syncMs = 1000;
     bool reconnect = false;
     bool stats = false;

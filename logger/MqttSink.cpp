@@ -2,6 +2,7 @@
 // Readings as JSON messages to an MQTT broker, with a bounded queue while the broker is away.
 #include "MqttSink.h"
 
+#include "LabMessage.h"
 #include "MqttReason.h"
 #include "MqttTls.h"
 #include "ReadingFormat.h"
@@ -59,6 +60,7 @@ MqttSink::MqttSink(const MqttUrl &url, const QString &device, int qos, int queue
     const QByteArray base = url.prefix.toUtf8() + '/' + topicLevel(device).toUtf8();
     m_readingTopic = base + "/reading";
     m_statusTopic = base + "/status";
+    m_infoTopic = base + '/' + LabMessage::infoLevel;
 }
 
 MqttSink::~MqttSink()
@@ -351,7 +353,10 @@ void MqttSink::brokerReached()
         m_outageSince = 0;
     }
     m_everConnected = true;
-    // Retained, so that a subscriber that comes later still learns the state.
+    // Retained, so that a subscriber that comes later still learns the state; the card first,
+    // so that one who sees the meter online knows what it is.
+    if (!m_info.isEmpty())
+        publish(m_infoTopic, m_info, true);
     publish(m_statusTopic, onlineText, true);
     QTimer::singleShot(ResendSettleMs + 1, this, &MqttSink::pump);
 }
@@ -433,6 +438,7 @@ bool MqttSink::write(const Reading &reading)
     QByteArray payload;
     QByteArray members = m_runMembers;
     ReadingFormat::appendJsonMember(&members, "seq", ++m_sequence);
+    LabMessage::appendDisplayMembers(&members, reading);
     ReadingFormat::appendJson(&payload, reading, members);
     m_waiting.push(std::move(payload), m_inFlight);
     pump();

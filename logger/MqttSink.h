@@ -33,6 +33,9 @@ public:
     // Every message names the run and numbers itself from 1, so that a subscriber can drop the
     // repeats that QoS 1 allows and see what is missing.
     void setRun(const RunInfo &run);
+    // The meter's card (LabMessage::infoPayload), retained on PREFIX/<device>/info at every
+    // connection; set before open().
+    void setInfo(const QByteArray &info) { m_info = info; }
     // Sent with the user name of the address; set before open().
     void setPassword(const QByteArray &password) { m_password = password; }
     // For mqtts://: an empty caFile trusts the system's authorities; cert and key identify this
@@ -99,6 +102,8 @@ private:
     qint64 m_sequence = 0;
     QByteArray m_readingTopic;
     QByteArray m_statusTopic;
+    QByteArray m_infoTopic;
+    QByteArray m_info;
     int m_qos;
     int m_window;
     mosquitto *m_client = nullptr;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TLS for an MQTT client as the logger sets it up, publishing or subscribing.
+// TLS for a client of the broker, the same for the logger (publishing or subscribing) and
+// for the window's lab meters.
 #include "MqttTls.h"
 
 #include "MqttReason.h"

@@ -5,6 +5,7 @@
 #include "DmmData.h"
 #include "ICP2110.h"
 #include "IDmm.h"
+#include "ILabBroker.h"
 #include "IMyDmm.h"
 #include "ISerialDevice.h"
 
@@ -26,7 +27,7 @@ const QLatin1String pluginSuffix("so");
 
 } // namespace
 
-MeterPlugins MeterPlugins::load(const QString &appDir)
+MeterPlugins MeterPlugins::load(const QString &appDir, QList<MeterPlugins> *each)
 {
     MeterPlugins plugins;
     QDir dir(appDir);
@@ -40,14 +41,21 @@ MeterPlugins MeterPlugins::load(const QString &appDir)
         QObject *root = loader.instance();
         if (!root)
             continue;
-        if (auto *found = qobject_cast<ISerialDevice *>(root))
-            plugins.serialDevice = found;
-        if (auto *found = qobject_cast<ICP2110 *>(root))
-            plugins.cp2110 = found;
-        if (auto *found = qobject_cast<IDmm *>(root))
-            plugins.dmm = found;
-        if (auto *found = qobject_cast<IMyDmm *>(root))
-            plugins.myDmm = found;
+        const MeterPlugins offered{qobject_cast<ISerialDevice *>(root),
+                                   qobject_cast<ICP2110 *>(root), qobject_cast<IDmm *>(root),
+                                   qobject_cast<IMyDmm *>(root), qobject_cast<ILabBroker *>(root)};
+        if (each && offered.complete())
+            each->append(offered);
+        if (offered.labBroker)
+            continue;
+        if (offered.serialDevice)
+            plugins.serialDevice = offered.serialDevice;
+        if (offered.cp2110)
+            plugins.cp2110 = offered.cp2110;
+        if (offered.dmm)
+            plugins.dmm = offered.dmm;
+        if (offered.myDmm)
+            plugins.myDmm = offered.myDmm;
     }
     return plugins;
 }

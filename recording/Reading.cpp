@@ -25,6 +25,8 @@ Reading Reading::fromData(const DmmData &data)
     reading.coupling = data.acDc();
     reading.bottomFlag = data.bottomFlag();
     reading.bottomFlagAlt = data.bottomFlagAlt();
+    reading.mode = data.mode();
+    reading.counts = data.counts();
     return reading;
 }
 

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 class DmmData;
+class DmmMode;
 
 struct Reading
 {
@@ -25,6 +26,11 @@ struct Reading
     QString coupling;
     QString bottomFlag;
     QString bottomFlagAlt;
+    // The plug-in's mode record, which lives as long as the plug-in is loaded; null for a
+    // reading read back from a file. With the raw count, what a window needs to show the
+    // reading again.
+    const DmmMode *mode = nullptr;
+    qint64 counts = 0;
 
     static Reading fromData(const DmmData &data);
     // "mA" -> "A", "kΩ" -> "Ω", "µF" -> "F"; a unit without a prefix is its own base unit.

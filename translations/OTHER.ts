@@ -669,4 +669,114 @@ Do you want to open this file?</source>
         <translation>选择旋钮位置的下一功能</translation>
     </message>
 </context>
+<context>
+    <name>LabBrokerGroup</name>
+    <message>
+        <source>Lab broker</source>
+        <translation>实验室消息服务器</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>浏览...</translation>
+    </message>
+    <message>
+        <source>Remember the password</source>
+        <translation>记住密码</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>the system&apos;s authorities</source>
+        <translation>系统的证书颁发机构</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>不变</translation>
+    </message>
+    <message>
+        <source>Keeps the password in the desktop&apos;s secret store, never in the settings file.</source>
+        <translation>将密码保存在桌面的密钥存储中，从不写入设置文件。</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>用户</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>CA file</source>
+        <translation>CA 文件</translation>
+    </message>
+    <message>
+        <source>Certificate authorities</source>
+        <translation>证书颁发机构</translation>
+    </message>
+</context>
+<context>
+    <name>LabBrokerSecret</name>
+    <message>
+        <source>DV215340 lab broker %1</source>
+        <translation>DV215340 实验室消息服务器 %1</translation>
+    </message>
+</context>
+<context>
+    <name>LabBrokerSetup</name>
+    <message>
+        <source>The lab broker cannot be used: %1</source>
+        <translation>无法使用实验室消息服务器：%1</translation>
+    </message>
+    <message>
+        <source>The lab broker refused the connection: %1</source>
+        <translation>实验室消息服务器拒绝了连接：%1</translation>
+    </message>
+    <message>
+        <source>The password cannot be kept in the desktop&apos;s secret store (%1); it is kept for this session only.</source>
+        <translation>无法将密码保存在桌面的密钥存储中（%1）；密码仅在本次会话中保留。</translation>
+    </message>
+</context>
+<context>
+    <name>LabDevices</name>
+    <message>
+        <source>lab broker</source>
+        <translation>实验室消息服务器</translation>
+    </message>
+    <message>
+        <source>lab broker, offline</source>
+        <translation>实验室消息服务器，离线</translation>
+    </message>
+</context>
+<context>
+    <name>LabLink</name>
+    <message>
+        <source>The meter is offline; waiting for it.</source>
+        <translation>万用表已离线，正在等待。</translation>
+    </message>
+    <message>
+        <source>The lab broker is lost; waiting for it.</source>
+        <translation>与实验室消息服务器的连接已断开，正在等待。</translation>
+    </message>
+</context>
+<context>
+    <name>LabMeter</name>
+    <message>
+        <source>The address names another user than &apos;%1&apos;.</source>
+        <translation>地址中的用户不是“%1”。</translation>
+    </message>
+    <message>
+        <source>A CA file needs an mqtts:// address.</source>
+        <translation>CA 文件需要 mqtts:// 地址。</translation>
+    </message>
+    <message>
+        <source>No such meter on the broker.</source>
+        <translation>消息服务器上没有该万用表。</translation>
+    </message>
+</context>
 </TS>

@@ -44,11 +44,16 @@ QList<QByteArray> withoutRepeats(const QList<QByteArray> &payloads)
     return unique;
 }
 
-// A reading's own members, without those that name the run or number the message.
+// The members a message adds to a reading's own: the run, the number, and what a window needs
+// to show the reading again.
+const char *const addedMembers[] = {"seq",       "run_id",      "device", "mode",
+                                    "mode_name", "range_count", "counts"};
+
+// A reading's own members, without those a message adds.
 QJsonObject readingMembers(const QByteArray &json)
 {
     QJsonObject object = QJsonDocument::fromJson(json).object();
-    for (const char *name : {"seq", "run_id", "device"})
+    for (const char *name : addedMembers)
         object.remove(QLatin1String(name));
     return object;
 }
@@ -89,9 +94,13 @@ QString deliveryProblem(const QList<QByteArray> &payloads, const QList<QByteArra
             line.value(QLatin1String("run_id")).toString() != runId)
             return QStringLiteral("the file names run %1, the broker %2")
                 .arg(line.value(QLatin1String("run_id")).toString(), runId);
+        // Every member of the file's line is in the message, unchanged, and the added ones too.
         QJsonObject reading = messages.at(i);
-        for (const char *name : {"seq", "run_id", "device"})
+        for (const char *name : addedMembers) {
+            if (!reading.contains(QLatin1String(name)))
+                return QStringLiteral("message %1 has no '%2'").arg(i + 1).arg(name);
             reading.remove(QLatin1String(name));
+        }
         if (reading != readingMembers(written.at(i)))
             return QStringLiteral("message %1 is %2, the file has %3")
                 .arg(i + 1)

@@ -127,6 +127,13 @@ void tst_MqttOptions::options_data()
     QTest::newRow("user without a broker") << QStringList{"--mqtt-user", "alice"} << QByteArray()
                                            << QByteArray() << "--mqtt-user needs --mqtt"
                                            << "" << QByteArray();
+    QTest::newRow("commands without a broker") << QStringList{"--accept-commands"} << QByteArray()
+                                               << QByteArray() << "--accept-commands needs --mqtt"
+                                               << "" << QByteArray();
+    QTest::newRow("commands of a collector")
+        << QStringList{"--from-mqtt", plain + "/#", "--sqlite", "x.db", "--accept-commands"}
+        << QByteArray() << QByteArray() << "--accept-commands does not go with --from-mqtt"
+        << "" << QByteArray();
     QTest::newRow("CA file without TLS")
         << QStringList{"--mqtt", plain, "--mqtt-cafile", "ca.pem"} << QByteArray() << QByteArray()
         << "--mqtt-cafile needs an mqtts://"
