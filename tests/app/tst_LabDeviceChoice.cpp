@@ -60,7 +60,11 @@ void tst_LabDeviceChoice::bothPluginsInOneChooser()
     QPluginLoader loader(QCoreApplication::applicationDirPath() + "/Lib/libdv215340lab.so");
     auto *labDevices = qobject_cast<ICP2110 *>(loader.instance());
     QVERIFY(labDevices);
-    QTRY_COMPARE_WITH_TIMEOUT(labDevices->deviceCount(), 1, 10000);
+    // Its status and its card are separate retained messages and may come in either order.
+    QTRY_VERIFY_WITH_TIMEOUT(labDevices->deviceCount() == 1 &&
+                                 labDevices->devices().first()->description.contains(
+                                     QStringLiteral("USB HID-to-UART bridge")),
+                             10000);
     QStringList listed;
     {
         const ModalAnswerer chooser("DlgChooseDevice", [&listed](QWidget *dialog) {
