@@ -122,10 +122,11 @@ cat >$home/.config/DV215340/options.xml <<'XML'
     <Language>OTHER</Language>
 </options>
 XML
-# Stands in for the PDF viewer: records what the window asked to open.
+# Stands in for the PDF viewer: records what the window asked to open, whole in one step, since
+# the checker reads the record as soon as it exists.
 cat >/tmp/nobody/bin/xdg-open <<'SH'
 #!/bin/sh
-printf '%s\n' "$1" >/tmp/nobody/run/opened
+printf '%s\n' "$1" >/tmp/nobody/run/opened.new && mv /tmp/nobody/run/opened.new /tmp/nobody/run/opened
 SH
 chmod 755 /tmp/nobody/bin/xdg-open
 chown -R nobody /tmp/nobody
