@@ -2,6 +2,7 @@
 // The devices of every meter plug-in in one list, and the plug-in behind the one chosen.
 #include "MeterSources.h"
 
+#include "DlgChooseDevice.h"
 #include "ICP2110.h"
 #include "IDmm.h"
 #include "IMyDmm.h"
@@ -57,6 +58,14 @@ QList<DeviceHandle> MeterSources::devices() const
     for (const MeterPlugins &plugin : m_each)
         list += plugin.cp2110->devices();
     return list;
+}
+
+DeviceHandle MeterSources::choose(QWidget *window) const
+{
+    if (deviceCount() <= 1)
+        return devices().value(0, nullptr);
+    DlgChooseDevice dialog(devices(), window);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedDevice() : nullptr;
 }
 
 void MeterSources::setCommandActions(QActionGroup *group)

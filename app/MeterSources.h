@@ -10,6 +10,7 @@
 
 class ILabBroker;
 class QActionGroup;
+class QWidget;
 
 class MeterSources : public QObject
 {
@@ -25,6 +26,9 @@ public:
     // The devices of all when the plug-in whose port object is reporter has just counted count.
     int deviceCount(const QObject *reporter, int count) const;
     QList<DeviceHandle> devices() const;
+    // The device to connect: the user's choice when there are several, null when the user
+    // cancelled or there is none.
+    DeviceHandle choose(QWidget *window) const;
 
     // The plug-ins' commands go through this group: a lab meter that takes none greys it out.
     void setCommandActions(QActionGroup *group);

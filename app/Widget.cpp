@@ -8,13 +8,10 @@
 #include "ApplicationVersion.h"
 #include "ChartImageExport.h"
 #include "ChartPoint.h"
-#include "CsvExport.h"
 #include "DMMChart.h"
 #include "DataModel.h"
 #include "DesktopOpener.h"
-#include "DlgChooseDevice.h"
 #include "DmmData.h"
-#include "ExportRunner.h"
 #include "FunctionCodes.h"
 #include "ICP2110.h"
 #include "IDmm.h"
@@ -24,58 +21,37 @@
 #include "JournalRestore.h"
 #include "KeyboardAccess.h"
 #include "LabBrokerSetup.h"
+#include "LcdPanel.h"
 #include "MeterCommand.h"
 #include "MeterPlugins.h"
 #include "MeterSources.h"
-#include "OptionDialog.h"
+#include "OptionsAction.h"
 #include "RecordTableSizer.h"
 #include "RecordingDropTarget.h"
+#include "RecordingExport.h"
 #include "RecordingImporter.h"
 #include "RecordingJournal.h"
 #include "RecordingSession.h"
 #include "RecordingView.h"
-#include "SafeFileWriter.h"
 #include "SaveFileDialog.h"
 #include "ScreenFit.h"
-#include "SettingsReader.h"
 #include "StatusNotes.h"
 #include "TableColumn.h"
 #include "TableCopier.h"
 #include "TablePrinter.h"
+#include "WindowSettings.h"
 #include "iconned_dock_style.h"
 
 #include <QActionGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImageWriter>
 #include <QMessageBox>
-#include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
-#include <QXmlStreamWriter>
 #include <tuple>
 #include <utility>
-
-namespace {
-
-QString boolText(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-// Most readings leave the value as it was; setting a line edit's text redraws it and moves its
-// cursor all the same, where a label ignores an unchanged text by itself.
-void setTextIfChanged(QLineEdit *field, const QString &text)
-{
-    if (field->text() != text)
-        field->setText(text);
-}
-
-} // namespace
 
 Widget::Widget(QWidget *parent)
     : QMainWindow(parent), ui(new Ui::Widget), fixedLanguage(false), currentChart(nullptr),
@@ -223,9 +199,7 @@ void Widget::initConnec()
 
 void Widget::initWidget()
 {
-    ui->lcdFlagTop1->setPixmap(QPixmap(QStringLiteral(":/image/xudianchi.png"))
-                                   .scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    ui->lcdFlagTop1->hide();
+    lcd = std::make_unique<LcdPanel>(*ui);
 
     QHeaderView *header = ui->tv->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignCenter);
@@ -266,73 +240,18 @@ void Widget::initSelf()
 
 void Widget::saveSettings()
 {
-    const QString fileName = SettingsReader::filePath();
-    // The per-user folder may not exist yet; the application directory always does.
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    const auto produce = [this](QIODevice &file) {
-        QXmlStreamWriter xml(&file);
-        xml.setAutoFormatting(true);
-        xml.writeStartDocument();
-        xml.writeStartElement(QStringLiteral("options"));
-        xml.writeTextElement(QStringLiteral("Geometry"),
-                             QString::fromLatin1(saveGeometry().toHex()));
-        xml.writeTextElement(QStringLiteral("State"), QString::fromLatin1(saveState(0).toHex()));
-        xml.writeTextElement(QStringLiteral("FixedLanguage"), boolText(fixedLanguage));
-        xml.writeTextElement(QStringLiteral("Language"), language);
-        xml.writeTextElement(QStringLiteral("Model"), model);
-        xml.writeTextElement(QStringLiteral("Version"), version);
-        if (myDmm) {
-            xml.writeTextElement(QStringLiteral("SamplePoints"),
-                                 QString::number(myDmm->samplePoints()));
-            xml.writeTextElement(QStringLiteral("Infinite"), boolText(myDmm->infinite()));
-            xml.writeTextElement(QStringLiteral("SampleRate"),
-                                 QString::number(myDmm->sampleRate()));
-            xml.writeTextElement(QStringLiteral("SkipRepeat"), boolText(myDmm->skipRepeat()));
-        }
-        labBroker->writeSettings(xml);
-        xml.writeEndElement();
-        xml.writeEndDocument();
-        return !xml.hasError();
-    };
-    if (!SafeFileWriter::write(fileName, produce))
+    if (!WindowSettings::write(*this, {fixedLanguage, language, model, version}, myDmm, *labBroker))
         QMessageBox::warning(this, QString(), tr("Can not open file."), QMessageBox::Ok);
 }
 
 void Widget::restoreSettings()
 {
-    SettingsReader::readFile([this](const QString &key, const QString &text) {
-        const int number = SettingsReader::toInt(text);
-        if (key == QLatin1String("FixedLanguage"))
-            fixedLanguage = number != 0;
-        else if (key == QLatin1String("Language"))
-            language = text;
-        else if (labBroker->readSetting(key, text))
-            return false;
-        else if (!myDmm)
-            return false;
-        else if (key == QLatin1String("SamplePoints"))
-            myDmm->setSamplePoints(number);
-        else if (key == QLatin1String("Infinite"))
-            myDmm->setInfinite(number != 0);
-        else if (key == QLatin1String("SampleRate"))
-            myDmm->setSampleRate(number);
-        else if (key == QLatin1String("SkipRepeat"))
-            myDmm->setSkipRepeat(number != 0);
-        return false;
-    });
+    WindowSettings::read(fixedLanguage, language, myDmm, *labBroker);
 }
 
 void Widget::restoreUI()
 {
-    SettingsReader::readFile([this](const QString &key, const QString &text) {
-        // Data the toolkit rejects leaves the window as it was.
-        if (key == QLatin1String("Geometry"))
-            restoreGeometry(QByteArray::fromHex(text.toLatin1()));
-        else if (key == QLatin1String("State"))
-            restoreState(QByteArray::fromHex(text.toLatin1()), 0);
-        return false;
-    });
-    ScreenFit::keepOnScreen(this);
+    WindowSettings::restoreLayout(*this);
 }
 
 void Widget::slotAction()
@@ -344,16 +263,7 @@ void Widget::slotAction()
         if (!cp2110 || !dmm)
             return;
         // The devices of every plug-in: the computer's own meters and the lab's.
-        DeviceHandle device = nullptr;
-        if (meterSources->deviceCount() > 1) {
-            DlgChooseDevice dialog(meterSources->devices(), this);
-            if (dialog.exec() == QDialog::Accepted)
-                device = dialog.selectedDevice();
-        } else {
-            const QList<DeviceHandle> devices = meterSources->devices();
-            if (!devices.isEmpty())
-                device = devices.first();
-        }
+        const DeviceHandle device = meterSources->choose(this);
         MeterPlugins current{serialDevice, cp2110, dmm, myDmm};
         meterSources->switchTo(device, &current);
         std::tie(serialDevice, cp2110, dmm, myDmm) =
@@ -371,24 +281,8 @@ void Widget::slotAction()
         if (dmm)
             dmm->close();
     } else if (action == ui->actionOption) {
-        if (!myDmm)
-            return;
-        OptionDialog dialog(fixedLanguage, this);
-        dialog.spbSamplePoints->setValue(myDmm->samplePoints());
-        dialog.chkInfinite->setChecked(myDmm->infinite());
-        dialog.spbSampleRate->setValue(myDmm->sampleRate());
-        dialog.chkSkipRepeat->setChecked(myDmm->skipRepeat());
-        dialog.spbSamplePoints->setEnabled(!myDmm->infinite());
-        dialog.setLanguageIndex(language == QLatin1String("OTHER") ? 1 : 0);
-        labBroker->fill(dialog.grpLabBroker);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        labBroker->apply(dialog.grpLabBroker);
-        myDmm->setSampleRate(dialog.spbSampleRate->value());
-        myDmm->setInfinite(dialog.chkInfinite->isChecked());
-        myDmm->setSkipRepeat(dialog.chkSkipRepeat->isChecked());
-        myDmm->setSamplePoints(dialog.spbSamplePoints->value());
-        language = dialog.languageIndex() == 0 ? QStringLiteral("EN") : QStringLiteral("OTHER");
+        if (myDmm)
+            OptionsAction::run(this, *myDmm, *labBroker, fixedLanguage, language);
     } else if (action == ui->actionClose) {
         close();
     }
@@ -439,51 +333,7 @@ void Widget::on_actionManual_triggered()
 
 void Widget::on_actionExport_triggered()
 {
-    const QString fileName = SaveFileDialog::getSaveFileName(
-        this, tr("Export the datas to a excel file."),
-        QStringLiteral("Excel File(*.xls);;CSV file (*.csv)"), QStringLiteral("xls"),
-        {QStringLiteral("xls"), QStringLiteral("csv")});
-    if (fileName.isEmpty())
-        return;
-    const bool saved = exportToExcel(fileName);
-    // A close asked for meanwhile (the session ending, Ctrl+C) goes ahead now, unasked.
-    if (closeAfterExport) {
-        if (!saved)
-            qWarning("The export to %s failed.", qPrintable(QDir::toNativeSeparators(fileName)));
-        close();
-        return;
-    }
-    if (!saved) {
-        QMessageBox::information(this, QString(), tr("The datas is exported failed."),
-                                 QMessageBox::Ok);
-        return;
-    }
-    if (QMessageBox::question(
-            this, QString(),
-            tr("The datas is exported successfully.\r\nDo you want to open this file?"),
-            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-        DesktopOpener::open(this, fileName);
-}
-
-bool Widget::exportToExcel(const QString &fileName)
-{
-    closeAfterExport = false;
-    if (fileName.isEmpty())
-        return false;
-    if (CsvExport::isCsv(fileName))
-        return CsvExport::write(*dataModel, fileName);
-    QStringList titles;
-    for (const TableColumn *column : qAsConst(columns))
-        titles << column->title;
-    ExportRunner runner(this);
-    const WorkbookExport::Result result = runner.run(*dataModel, titles, fileName);
-    closeAfterExport = runner.closeRequested();
-    if (result == WorkbookExport::Result::NoApplication && !closeAfterExport)
-        QMessageBox::information(
-            this, QString(),
-            tr("The datas is exported failed, your computer may not have installed excel."),
-            QMessageBox::Ok);
-    return result == WorkbookExport::Result::Saved;
+    exporter->chooseAndSave();
 }
 
 void Widget::on_actionImport_triggered()
@@ -508,6 +358,7 @@ void Widget::initRecordings()
     new RecordingDropTarget(this, importer);
     instrument = new InstrumentTools(this, ui->chart, ui->dwRecord, ui->tv, ui->statusBar);
     new KeyboardAccess(this);
+    exporter = std::make_unique<RecordingExport>(this, *dataModel, columns);
     connect(journal, &RecordingJournal::notSaved, statusNotes, &StatusNotes::showNotSaved);
     session = new RecordingSession(ui->actionStart, ui->actionStop, ui->tbRecord, this);
     connect(session, &RecordingSession::limitReached, statusNotes, &StatusNotes::showLimitReached);
@@ -595,7 +446,7 @@ void Widget::slotDmmDisplay(const DmmData *data)
 {
     if (!data)
         return;
-    updateLcd(data);
+    lcd->show(*data);
     // The panel shows every reading; the table and the charts only those recorded.
     if (session->paused()) {
         delete data;
@@ -656,36 +507,6 @@ void Widget::scrollTableToNewest()
             ui->tv->scrollToBottom();
         },
         Qt::QueuedConnection);
-}
-
-void Widget::updateLcd(const DmmData *data)
-{
-    setTextIfChanged(ui->lcdPrimary, data->valueText());
-    ui->lcdUnit2->setText(data->unit());
-    ui->lcdLeftFlag1->setText(data->function());
-    ui->lcdLeftFlag2->setText(data->hold() ? QStringLiteral("H") : QString());
-    ui->lcdFlagBottom5->setText(data->bottomFlag().trimmed().isEmpty() ? data->bottomFlagAlt()
-                                                                       : data->bottomFlag());
-    ui->lcdFlagBottom4->setText(data->relative() ? QStringLiteral("Rel") : QString());
-
-    const int function = data->mode()->functionCode();
-    const int symbol = function == 7 || function == 8 ? function : 0;
-    if (symbol != lcdSymbol) {
-        lcdSymbol = symbol;
-        QPixmap picture;
-        if (symbol == 7)
-            picture.load(QStringLiteral(":/image/sc.png"));
-        else if (symbol == 8)
-            picture.load(QStringLiteral(":/image/diode2.png"));
-        if (!picture.isNull())
-            picture = picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        ui->lcdFlagTop2->setPixmap(picture);
-    }
-
-    const bool noAuto = data->manualRange() || function == 7 || function == 8 || function == 20;
-    ui->lcdFlagBottom1->setText(noAuto ? QString() : QStringLiteral("AUTO"));
-    ui->lcdFlagTop1->setVisible(data->lowBattery());
-    ui->lcdLeftFlag3->setText(data->acDc());
 }
 
 void Widget::slotActionGroupTriggered(QAction *action)

@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
 class DataModel;
 class DMMChart;
 class DmmData;
@@ -15,8 +17,10 @@ class InstrumentTools;
 class ISerialDevice;
 class ICP2110;
 class LabBrokerSetup;
+class LcdPanel;
 class MeterSources;
 class QAction;
+class RecordingExport;
 class RecordingImporter;
 class RecordingJournal;
 class RecordingSession;
@@ -72,12 +76,9 @@ private slots:
 private:
     // The journal, restore, import and status notes of recordings.
     void initRecordings();
-    void updateLcd(const DmmData *data);
     void scrollTableToNewest();
     // The Delete question; on Yes the table, the charts and the recording are emptied.
     bool askAndDelete();
-    // Writes the recorded table to a workbook file; true when the save succeeded.
-    bool exportToExcel(const QString &fileName);
 
     Ui::Widget *ui;
     bool fixedLanguage;
@@ -96,16 +97,14 @@ private:
     bool layoutRestored = false;
     // A scroll to the newest row is queued for the end of this event-loop turn.
     bool tableScrollPending = false;
-    // The function code whose picture the LCD shows (7 or 8), 0 for none.
-    int lcdSymbol = 0;
+    std::unique_ptr<LcdPanel> lcd;
     RecordingView *recordingView = nullptr;
     RecordingJournal *journal = nullptr;
     RecordingImporter *importer = nullptr;
     RecordingSession *session = nullptr;
     StatusNotes *statusNotes = nullptr;
     InstrumentTools *instrument = nullptr;
-    // The window was asked to close while the last export ran.
-    bool closeAfterExport = false;
+    std::unique_ptr<RecordingExport> exporter;
     // Every plug-in's devices, and the lab broker's settings.
     MeterSources *meterSources = nullptr;
     LabBrokerSetup *labBroker = nullptr;

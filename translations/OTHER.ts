@@ -107,6 +107,27 @@
     </message>
 </context>
 <context>
+    <name>RecordingExport</name>
+    <message>
+        <source>Export the datas to a excel file.</source>
+        <translation>将数据导出为 Excel 文件。</translation>
+    </message>
+    <message>
+        <source>The datas is exported failed.</source>
+        <translation>数据导出失败。</translation>
+    </message>
+    <message>
+        <source>The datas is exported successfully.<byte value="xd"/>
+Do you want to open this file?</source>
+        <translation>数据导出成功。<byte value="xd"/>
+是否打开该文件？</translation>
+    </message>
+    <message>
+        <source>The datas is exported failed, your computer may not have installed excel.</source>
+        <translation>数据导出失败，您的计算机可能未安装 Excel。</translation>
+    </message>
+</context>
+<context>
     <name>RecordingImporter</name>
     <message>
         <source>Open a recording</source>
@@ -422,24 +443,6 @@
     <message>
         <source>Unit</source>
         <translation>单位</translation>
-    </message>
-    <message>
-        <source>Export the datas to a excel file.</source>
-        <translation>将数据导出为 Excel 文件。</translation>
-    </message>
-    <message>
-        <source>The datas is exported failed.</source>
-        <translation>数据导出失败。</translation>
-    </message>
-    <message>
-        <source>The datas is exported successfully.<byte value="xd"/>
-Do you want to open this file?</source>
-        <translation>数据导出成功。<byte value="xd"/>
-是否打开该文件？</translation>
-    </message>
-    <message>
-        <source>The datas is exported failed, your computer may not have installed excel.</source>
-        <translation>数据导出失败，您的计算机可能未安装 Excel。</translation>
     </message>
     <message>
         <source>Are you sure you want to delete this data?</source>

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Options action: the dialog filled from the meter's sampling options, the language and the
+// lab broker, and what the user accepted applied to them.
+#include "OptionsAction.h"
+
+#include "IMyDmm.h"
+#include "LabBrokerSetup.h"
+#include "OptionDialog.h"
+
+#include <QCheckBox>
+#include <QSpinBox>
+
+void OptionsAction::run(QWidget *window, IMyDmm &myDmm, LabBrokerSetup &labBroker,
+                        bool fixedLanguage, QString &language)
+{
+    OptionDialog dialog(fixedLanguage, window);
+    dialog.spbSamplePoints->setValue(myDmm.samplePoints());
+    dialog.chkInfinite->setChecked(myDmm.infinite());
+    dialog.spbSampleRate->setValue(myDmm.sampleRate());
+    dialog.chkSkipRepeat->setChecked(myDmm.skipRepeat());
+    dialog.spbSamplePoints->setEnabled(!myDmm.infinite());
+    dialog.setLanguageIndex(language == QLatin1String("OTHER") ? 1 : 0);
+    labBroker.fill(dialog.grpLabBroker);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    labBroker.apply(dialog.grpLabBroker);
+    myDmm.setSampleRate(dialog.spbSampleRate->value());
+    myDmm.setInfinite(dialog.chkInfinite->isChecked());
+    myDmm.setSkipRepeat(dialog.chkSkipRepeat->isChecked());
+    myDmm.setSamplePoints(dialog.spbSamplePoints->value());
+    language = dialog.languageIndex() == 0 ? QStringLiteral("EN") : QStringLiteral("OTHER");
+}
