@@ -44,19 +44,20 @@ struct Reading
 };
 
 const DmmMode ohms(6 << 8, 6, QStringLiteral("OHM"));
+const DmmMode milliamps(11 << 8, 2, QStringLiteral("DCMA"));
 const DmmMode dual(25 << 8, 2, QStringLiteral("ACDC"));
 
 const double overload = std::numeric_limits<double>::infinity();
 
-// Readings a second apart from 08:30 on, with mode's function.
+// Readings intervalMs apart from 08:30 on, with mode's function.
 void emitAll(const DmmMode &mode, const QString &function, const QString &range,
-             const QVector<Reading> &readings)
+             const QVector<Reading> &readings, int intervalMs = 1000)
 {
     const QDateTime start(QDate(2026, 12, 17), QTime(8, 30));
     for (int i = 0; i < readings.size(); ++i) {
         const Reading &r = readings.at(i);
         DmmData *data = reading(r.text, function, &mode);
-        data->setDateTime(start.addSecs(i));
+        data->setDateTime(start.addMSecs(qint64(i) * intervalMs));
         data->setValue(r.value);
         data->setUnit(r.unit);
         data->setRange(range);
@@ -120,6 +121,17 @@ void settle(const QWidget &window)
         unchanged = now == before ? unchanged + 1 : 0;
         before = now;
     }
+}
+
+// A current rising in steps, ten readings a second.
+QVector<Reading> fastCurrent()
+{
+    QVector<Reading> readings;
+    for (int i = 0; i < 30; ++i) {
+        const double value = 12.5 + (i / 6) * 1.25 - (i % 2) * 0.01;
+        readings.append({QString::number(value, 'f', 2), value, QStringLiteral("mA"), QString()});
+    }
+    return readings;
 }
 
 QByteArray tableText(const QAbstractItemModel &table)
@@ -193,6 +205,7 @@ void tst_DefaultOutputs::sameAsStored_data()
     QTest::newRow("supply") << 0;
     QTest::newRow("resistance") << 1;
     QTest::newRow("dual") << 2;
+    QTest::newRow("fast") << 3;
 }
 
 void tst_DefaultOutputs::sameAsStored()
@@ -215,8 +228,10 @@ void tst_DefaultOutputs::sameAsStored()
         emitAll(dcVolts, QStringLiteral("DC V"), QStringLiteral("6V"), supplyDrift());
     else if (fixture == 1)
         emitAll(ohms, QStringLiteral("OHM"), QStringLiteral("60kΩ"), resistances());
-    else
+    else if (fixture == 2)
         emitAll(dual, QStringLiteral("AC+DC"), QStringLiteral("600V"), dualDisplay());
+    else
+        emitAll(milliamps, QStringLiteral("DC mA"), QStringLiteral("60mA"), fastCurrent(), 100);
     settle(window);
     const int charts = fixture == 2 ? 2 : 1;
 
