@@ -6,6 +6,8 @@
 // compared whole.
 #include "DmmData.h"
 #include "FakeMeterControl.h"
+#include "Reading.h"
+#include "ReadingFormat.h"
 #include "SettingsReader.h"
 #include "TestSupport.h"
 #include "Widget.h"
@@ -35,7 +37,7 @@ bool writing()
     return qEnvironmentVariableIsSet("DMM_WRITE_DEFAULT_OUTPUTS");
 }
 
-struct Reading
+struct Shown
 {
     QString text;
     double value;
@@ -51,11 +53,11 @@ const double overload = std::numeric_limits<double>::infinity();
 
 // Readings intervalMs apart from 08:30 on, with mode's function.
 void emitAll(const DmmMode &mode, const QString &function, const QString &range,
-             const QVector<Reading> &readings, int intervalMs = 1000)
+             const QVector<Shown> &readings, int intervalMs = 1000)
 {
     const QDateTime start(QDate(2026, 12, 17), QTime(8, 30));
     for (int i = 0; i < readings.size(); ++i) {
-        const Reading &r = readings.at(i);
+        const Shown &r = readings.at(i);
         DmmData *data = reading(r.text, function, &mode);
         data->setDateTime(start.addMSecs(qint64(i) * intervalMs));
         data->setValue(r.value);
@@ -68,9 +70,9 @@ void emitAll(const DmmMode &mode, const QString &function, const QString &range,
 }
 
 // A slow sine around 5 V, as a supply under load drifts.
-QVector<Reading> supplyDrift()
+QVector<Shown> supplyDrift()
 {
-    QVector<Reading> readings;
+    QVector<Shown> readings;
     for (int i = 0; i < 40; ++i) {
         const double value = 5.0 + 0.02 * std::sin(i / 4.0);
         readings.append({QString::number(value, 'f', 4), value, QStringLiteral("V"), QString()});
@@ -79,9 +81,9 @@ QVector<Reading> supplyDrift()
 }
 
 // Resistances over three decades, with the meter over its range twice: the chart picks a prefix.
-QVector<Reading> resistances()
+QVector<Shown> resistances()
 {
-    QVector<Reading> readings;
+    QVector<Shown> readings;
     for (int i = 0; i < 24; ++i) {
         if (i == 9 || i == 10) {
             readings.append({QStringLiteral("OL"), overload, QStringLiteral("kΩ"), QString()});
@@ -94,9 +96,9 @@ QVector<Reading> resistances()
 }
 
 // Dual display: AC on the first chart, DC on the second, a negative DC value among them.
-QVector<Reading> dualDisplay()
+QVector<Shown> dualDisplay()
 {
-    QVector<Reading> readings;
+    QVector<Shown> readings;
     for (int i = 0; i < 16; ++i) {
         const double ac = 230.0 + (i % 5) * 0.7;
         const double dc = 1.5 - i * 0.25;
@@ -124,14 +126,35 @@ void settle(const QWidget &window)
 }
 
 // A current rising in steps, ten readings a second.
-QVector<Reading> fastCurrent()
+QVector<Shown> fastCurrent()
 {
-    QVector<Reading> readings;
+    QVector<Shown> readings;
     for (int i = 0; i < 30; ++i) {
         const double value = 12.5 + (i / 6) * 1.25 - (i % 2) * 0.01;
         readings.append({QString::number(value, 'f', 2), value, QStringLiteral("mA"), QString()});
     }
     return readings;
+}
+
+// A logger's CSV file of a capacitor charging through a resistor, two readings a second, kept
+// an hour east of UTC.
+bool writeLoggerCsv(const QString &fileName)
+{
+    QByteArray csv = ReadingFormat::csvHeader();
+    Reading reading;
+    reading.function = QStringLiteral("Voltage");
+    reading.range = QStringLiteral("6V");
+    reading.unit = QStringLiteral("V");
+    reading.baseUnit = QStringLiteral("V");
+    reading.utcOffsetSeconds = 3600;
+    for (int i = 0; i < 50; ++i) {
+        reading.msecsSinceEpoch = 1797500000000LL + i * 500LL;
+        reading.value = 4.5 * (1.0 - std::exp(-i / 12.0));
+        reading.valueText = QString::number(reading.value, 'f', 3);
+        ReadingFormat::appendCsv(&csv, reading);
+    }
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(csv) == csv.size() && file.flush();
 }
 
 QByteArray tableText(const QAbstractItemModel &table)
@@ -206,6 +229,7 @@ void tst_DefaultOutputs::sameAsStored_data()
     QTest::newRow("resistance") << 1;
     QTest::newRow("dual") << 2;
     QTest::newRow("fast") << 3;
+    QTest::newRow("imported") << 4;
 }
 
 void tst_DefaultOutputs::sameAsStored()
@@ -230,8 +254,15 @@ void tst_DefaultOutputs::sameAsStored()
         emitAll(ohms, QStringLiteral("OHM"), QStringLiteral("60kΩ"), resistances());
     else if (fixture == 2)
         emitAll(dual, QStringLiteral("AC+DC"), QStringLiteral("600V"), dualDisplay());
-    else
+    else if (fixture == 3)
         emitAll(milliamps, QStringLiteral("DC mA"), QStringLiteral("60mA"), fastCurrent(), 100);
+    QAbstractItemModel *table = window.findChild<QTableView *>("tv")->model();
+    if (fixture == 4) {
+        const QString csv = folder.filePath("logged.csv");
+        QVERIFY(writeLoggerCsv(csv));
+        window.openRecording(csv);
+        QTRY_COMPARE(table->rowCount(), 50);
+    }
     settle(window);
     const int charts = fixture == 2 ? 2 : 1;
 
@@ -251,7 +282,7 @@ void tst_DefaultOutputs::sameAsStored()
     window.findChild<QAction *>("actionExport")->trigger();
     QVERIFY2(question.startsWith("The datas is exported successfully."), qPrintable(question));
 
-    const QByteArray table = tableText(*window.findChild<QTableView *>("tv")->model());
+    const QByteArray texts = tableText(*table);
     window.close();
 
     const QDir stored(outputFolder());
@@ -259,7 +290,7 @@ void tst_DefaultOutputs::sameAsStored()
         for (const QString &image : images)
             QVERIFY(QFile::copy(folder.filePath(image), stored.filePath(image)));
         QVERIFY(QFile::copy(folder.filePath(name + ".xls"), stored.filePath(name + ".xls")));
-        QVERIFY(writeFile(stored.filePath(name + ".txt"), table));
+        QVERIFY(writeFile(stored.filePath(name + ".txt"), texts));
         return;
     }
 
@@ -272,7 +303,7 @@ void tst_DefaultOutputs::sameAsStored()
         expected = expected.convertToFormat(QImage::Format_ARGB32);
         QVERIFY2(actual == expected, qPrintable(image + ": " + firstDifference(actual, expected)));
     }
-    QCOMPARE(table, contents(stored.filePath(name + ".txt")));
+    QCOMPARE(texts, contents(stored.filePath(name + ".txt")));
     QVERIFY2(contents(folder.filePath(name + ".xls")) == contents(stored.filePath(name + ".xls")),
              "the workbook differs from the stored one");
 }
