@@ -18,6 +18,7 @@ build_depends() {
 mapfile -t packages < <(build_depends)
 packages+=(
     build-essential devscripts fakeroot lintian
+    ninja-build
     clang libclang-rt-14-dev
     python3-xlwt libqt5charts5-dev
     xvfb xauth imagemagick twm

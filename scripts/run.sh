@@ -6,11 +6,15 @@ cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 
-# A configured tree reconfigures itself when a CMakeLists.txt changed.
+# A configured tree reconfigures itself when a CMakeLists.txt changed. A new one is made for
+# Ninja: it finds an unchanged tree up to date in a fraction of a second, where make runs a
+# dependency check and the moc/uic scan of every target on each start (seconds on a busy machine).
 if [ ! -f build/CMakeCache.txt ]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -G Ninja -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+elif grep -q '^CMAKE_GENERATOR:INTERNAL=Unix Makefiles$' build/CMakeCache.txt; then
+    echo "build/ is set up for make, which checks every target on each start; remove build/ to have it set up for Ninja, which starts at once."
 fi
-# The window, its meter plug-in and the logger dv215340-log beside it.
+# The window, its meter and lab plug-ins and the logger dv215340-log beside it.
 cmake --build build -j"$(nproc)" --target runnable
 
 # The program looks for its translation and manual in the working directory.

@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 source_dir=$PWD
 
 ./scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A new tree is made for Ninja, as by run.sh; a configured one keeps its generator.
+CMAKE_GENERATOR=Ninja cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j3 --target DV215340 dv215340meter translations manual
 
 out=$source_dir/docs/screenshots

@@ -11,9 +11,11 @@ cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
+# New build trees are made for Ninja (as by run.sh, which then starts at once); a tree already
+# configured keeps its generator.
 
 echo "== Build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_GENERATOR=Ninja cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs"
 
@@ -22,11 +24,11 @@ echo "== Debian package: built twice alike, lintian, tried in a throw-away Debia
 DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" ./scripts/check-package.sh
 
 echo "== Build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDMM_SANITIZE=ON -DDMM_BENCHMARKS=OFF
+CMAKE_GENERATOR=Ninja cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDMM_SANITIZE=ON -DDMM_BENCHMARKS=OFF
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan -j"$jobs"
 
 echo "== Fuzz for a bounded time"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDMM_FUZZ=ON
+CC=clang CXX=clang++ CMAKE_GENERATOR=Ninja cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDMM_FUZZ=ON
 cmake --build build-fuzz -j"$jobs" --target fuzzers
 ctest --test-dir build-fuzz -j"$jobs"
