@@ -8,7 +8,6 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <climits>
 #include <cmath>
 
 ChartAxesPainter::ChartAxesPainter(const DMMChart &chart) : m_chart(chart) {}
@@ -148,7 +147,7 @@ void ChartAxesPainter::drawTimeAxis(QPainter &painter) const
 
     // Each pause: the axis cut in the middle of the gap by two slanted strokes.
     const int axisRow = bottom + 1;
-    int lastMark = INT_MIN;
+    int lastMark = left - 100;
     for (int index : axis.breaks()) {
         const int x = left + toPixel((axis.offsetOf(index - 1) + axis.offsetOf(index)) / 2 + 0.5);
         // Marks closer than their own width would merge into a smudge.

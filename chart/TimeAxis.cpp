@@ -70,7 +70,7 @@ qint64 TimeAxis::tickStep(double pixelsPerMs, double minimumPixels)
 QString TimeAxis::labelFormat(qint64 spanMs, qint64 stepMs)
 {
     // The finer of what the span and what the step need.
-    const int bySpan = spanMs < minute ? 0 : spanMs < hour ? 1 : 2;
+    const int bySpan = spanMs < minute ? 0 : spanMs < hour ? 1 : spanMs < day ? 2 : 3;
     const int byStep = stepMs < second ? 0 : stepMs < minute ? 1 : stepMs < day ? 2 : 3;
     switch (qMin(bySpan, byStep)) {
     case 0:
