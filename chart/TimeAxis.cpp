@@ -32,9 +32,13 @@ qint64 TimeAxis::medianInterval(const QVector<qint64> &times, int first, int las
 {
     first = qMax(first, 0);
     last = qMin(last, times.size() - 1);
+    // A long view is measured at evenly spread intervals: a redraw of a million points must not
+    // sort a million intervals, and the pace of so many readings shows in a sample of them.
+    const int count = qMax(last - first, 0);
+    const int stride = qMax(1, count / sampledIntervals);
     std::vector<qint64> intervals;
-    intervals.reserve(size_t(qMax(last - first, 0)));
-    for (int i = first + 1; i <= last; ++i) {
+    intervals.reserve(size_t(count / stride + 1));
+    for (int i = first + 1; i <= last; i += stride) {
         const qint64 interval = times.at(i) - times.at(i - 1);
         if (interval > 0)
             intervals.push_back(interval);
@@ -128,9 +132,10 @@ void TimeAxis::place(int viewStart, int viewEnd, int width, int utcOffsetSeconds
     m_median = medianInterval(m_times, first, last);
     if (m_median <= 0)
         return;
-    const double longest = breakFactor * double(m_median);
+    const qint64 longest = breakFactor * m_median;
+    const qint64 *times = m_times.constData();
     for (int i = first + 1; i <= last; ++i) {
-        if (double(m_times.at(i) - m_times.at(i - 1)) > longest)
+        if (times[i] - times[i - 1] > longest)
             m_breaks.append(i);
     }
 }

@@ -23,7 +23,10 @@ class TimeAxis
 {
 public:
     // A pause longer than this many median intervals breaks the line.
-    static constexpr double breakFactor = 3.0;
+    static constexpr int breakFactor = 3;
+
+    // Up to this many intervals the median is exact; beyond, that of as many evenly spread.
+    static constexpr int sampledIntervals = 1 << 16;
 
     // The median of the positive intervals between neighbouring times in [first, last], 0 when
     // there is none: equal stamps (whole seconds at several readings a second) say nothing
