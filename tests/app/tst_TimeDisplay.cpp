@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Options "Show milliseconds": the table and the chart's hover show them, the exports keep
-// whole seconds, and the choice is saved and restored with the other options.
+// The window's times: the chart's "Time axis" toggle, and Options "Show milliseconds" (the table
+// and the chart's hover show them, the exports keep whole seconds, the choice is kept).
 #include "ChartLine.h"
 #include "DMMChart.h"
 #include "DataModel.h"
@@ -18,13 +18,14 @@
 #include <QTableView>
 #include <QtTest>
 
-class tst_ShowMilliseconds : public QObject
+class tst_TimeDisplay : public QObject
 {
     Q_OBJECT
 
 private slots:
     void init();
     void cleanup();
+    void timeAxisToggleInTheChartMenu();
     void tableAndHoverShowMillisecondsAndTheChoiceIsKept();
 };
 
@@ -81,19 +82,55 @@ QString savedSetting(const QString &name)
 
 } // namespace
 
-void tst_ShowMilliseconds::init()
+void tst_TimeDisplay::init()
 {
     QVERIFY(fake());
     fake()->reset();
     QFile::remove(SettingsReader::filePath());
 }
 
-void tst_ShowMilliseconds::cleanup()
+void tst_TimeDisplay::cleanup()
 {
     init();
 }
 
-void tst_ShowMilliseconds::tableAndHoverShowMillisecondsAndTheChoiceIsKept()
+void tst_TimeDisplay::timeAxisToggleInTheChartMenu()
+{
+    Widget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *chart = window.findChild<DMMChart *>(QStringLiteral("chart"));
+    emitQuarterSeconds(6);
+    QTRY_COMPARE(chart->lines().first()->pointCount(), 6);
+    QAction *toggle = nullptr;
+    for (QAction *action : chart->actions()) {
+        if (action->objectName() == QLatin1String("actionTimeAxis"))
+            toggle = action;
+    }
+    QVERIFY(toggle);
+    QCOMPARE(toggle->text(), QStringLiteral("Time axis"));
+    // Off by default: points by their number.
+    QVERIFY(toggle->isCheckable() && !toggle->isChecked());
+    QVERIFY(!chart->timePlacement());
+    const QImage byNumber = chart->grab().toImage();
+
+    toggle->trigger();
+    QVERIFY(chart->timeAxis());
+    const QImage byTime = chart->grab().toImage();
+    QVERIFY(byTime != byNumber);
+    QCOMPARE(chart->timePlacement()->span(), qint64(1250));
+    // The image written is the one composed for the screen.
+    const QImage shown = chart->indicatorLayer().toImage();
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("chart.png"));
+    QVERIFY(chart->saveImage(fileName));
+    QCOMPARE(QImage(fileName).convertToFormat(shown.format()), shown);
+
+    toggle->trigger();
+    QCOMPARE(chart->grab().toImage(), byNumber);
+}
+
+void tst_TimeDisplay::tableAndHoverShowMillisecondsAndTheChoiceIsKept()
 {
     {
         Widget window;
@@ -154,5 +191,5 @@ void tst_ShowMilliseconds::tableAndHoverShowMillisecondsAndTheChoiceIsKept()
     QCOMPARE(chooseMilliseconds(window, true), true);
 }
 
-QTEST_MAIN(tst_ShowMilliseconds)
-#include "tst_ShowMilliseconds.moc"
+QTEST_MAIN(tst_TimeDisplay)
+#include "tst_TimeDisplay.moc"
