@@ -62,6 +62,8 @@ qint64 TimeAxis::tickStep(double pixelsPerMs, double minimumPixels)
         7 * day,     14 * day, 28 * day};
     if (!(pixelsPerMs > 0.0) || !std::isfinite(pixelsPerMs))
         return 0;
+    // Ticks at least a pixel apart: never more of them than the plot has columns.
+    minimumPixels = qMax(minimumPixels, 1.0);
     for (qint64 step : steps) {
         if (double(step) * pixelsPerMs >= minimumPixels)
             return step;
