@@ -105,8 +105,10 @@ void TimeAxis::follow(const ChartLine &line)
             continue;
         }
         // Readings without a time before the first with one stand at its time.
-        if (!m_anyTimed)
+        if (!m_anyTimed) {
             std::fill(m_times.begin(), m_times.end(), msecs);
+            forgetMeasures();
+        }
         m_anyTimed = true;
         m_times.append(m_times.isEmpty() ? msecs : qMax(msecs, m_times.last()));
     }
@@ -118,25 +120,49 @@ void TimeAxis::clear()
     m_firstSeen = std::numeric_limits<qint64>::min();
     m_anyTimed = false;
     m_breaks.clear();
+    forgetMeasures();
+}
+
+void TimeAxis::forgetMeasures()
+{
+    m_measuredFirst = m_scannedFirst = -1;
 }
 
 void TimeAxis::place(int viewStart, int viewEnd, int width, int utcOffsetSeconds)
 {
     m_width = width;
     m_utcOffsetSeconds = utcOffsetSeconds;
-    m_breaks.clear();
     const int first = qMax(viewStart, 0);
     const int last = qMin(viewEnd, m_times.size() - 1);
     m_start = timeAt(first);
     m_end = last >= first ? timeAt(last) : m_start;
     // The last point on the plot's last column, as far right as a point can be drawn.
     m_pixelsPerMs = m_end > m_start ? double(qMax(width - 1, 0)) / double(m_end - m_start) : 0.0;
-    m_median = medianInterval(m_times, first, last);
-    if (m_median <= 0)
+    // While a long view only grows at its end, its pace is measured again after every 64th part
+    // it has grown by; a short one is measured exactly at each layout.
+    const int count = qMax(last - first, 0);
+    if (count <= sampledIntervals || first != m_measuredFirst || count < m_measuredCount ||
+        count - m_measuredCount > m_measuredCount / 64) {
+        m_median = medianInterval(m_times, first, last);
+        m_measuredFirst = first;
+        m_measuredCount = count;
+    }
+    const qint64 longest = m_median > 0 ? breakFactor * m_median : -1;
+    // The breaks found before stay while the view starts where it did and the rule is the same:
+    // the times never change once read, so only the points added since are looked at.
+    int from = first + 1;
+    if (first == m_scannedFirst && longest == m_scannedLongest && last >= m_scannedLast) {
+        from = m_scannedLast + 1;
+    } else {
+        m_breaks.clear();
+    }
+    m_scannedFirst = first;
+    m_scannedLast = last;
+    m_scannedLongest = longest;
+    if (longest < 0)
         return;
-    const qint64 longest = breakFactor * m_median;
     const qint64 *times = m_times.constData();
-    for (int i = first + 1; i <= last; ++i) {
+    for (int i = from; i <= last; ++i) {
         if (times[i] - times[i - 1] > longest)
             m_breaks.append(i);
     }

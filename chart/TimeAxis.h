@@ -66,6 +66,8 @@ public:
     QVector<TimeTick> ticks(double minimumPixels) const;
 
 private:
+    // The times read so far changed: the median and the breaks are found anew.
+    void forgetMeasures();
     qint64 timeAt(int index) const
     {
         return m_times.isEmpty() ? 0 : m_times.at(qBound(0, index, m_times.size() - 1));
@@ -82,4 +84,10 @@ private:
     double m_pixelsPerMs = 0.0;
     qint64 m_median = 0;
     QVector<int> m_breaks;
+    // What the median and the breaks were last found for.
+    int m_measuredFirst = -1;
+    int m_measuredCount = 0;
+    int m_scannedFirst = -1;
+    int m_scannedLast = -1;
+    qint64 m_scannedLongest = -1;
 };

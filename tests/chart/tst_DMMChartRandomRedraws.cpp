@@ -168,6 +168,19 @@ void TestDMMChartRandomRedraws::everyRedrawMatchesDrawingEveryVertex()
         }
 
         const QImage reduced = paintChart(chart);
+        // The breaks kept from redraw to redraw are those of the view found afresh.
+        if (timeAxis) {
+            const TimeAxis &axis = *chart.timePlacement();
+            const QVector<qint64> &times = axis.times();
+            const qint64 median =
+                TimeAxis::medianInterval(times, chart.viewStart(), chart.viewEnd());
+            QVector<int> breaks;
+            for (int i = chart.viewStart() + 1; median > 0 && i <= chart.viewEnd(); ++i) {
+                if (times.at(i) - times.at(i - 1) > TimeAxis::breakFactor * median)
+                    breaks.append(i);
+            }
+            QVERIFY2(axis.breaks() == breaks, qPrintable(lastStep));
+        }
         chart.setColumnReduction(false);
         const QImage everyVertex = paintChart(chart);
         chart.setColumnReduction(true);
