@@ -33,13 +33,18 @@ InstrumentTools::InstrumentTools(QMainWindow *window, DMMChart *chart, QDockWidg
     connect(m_limitsAction, &QAction::triggered, this, &InstrumentTools::editLimits);
     connect(m_dock, &StatisticsDock::limitsRequested, this, &InstrumentTools::editLimits);
 
-    // Right-click on the chart: the value axis, the dock and the limits.
+    // Right-click on the chart: the value and time axes, the dock and the limits.
     auto *fit = new QAction(tr("Fit values to the data"), this);
     fit->setObjectName(QStringLiteral("actionFitValues"));
     fit->setCheckable(true);
     connect(fit, &QAction::toggled, chart, &DMMChart::setFitValues);
+    auto *time = new QAction(tr("Time axis"), this);
+    time->setObjectName(QStringLiteral("actionTimeAxis"));
+    time->setCheckable(true);
+    connect(time, &QAction::toggled, chart, &DMMChart::setTimeAxis);
     chart->setContextMenuPolicy(Qt::ActionsContextMenu);
     chart->addAction(fit);
+    chart->addAction(time);
     chart->addAction(m_dock->toggleViewAction());
     chart->addAction(m_limitsAction);
 

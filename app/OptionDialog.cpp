@@ -18,15 +18,16 @@
 OptionDialog::OptionDialog(bool fixedLanguage, QWidget *parent)
     : QDialog(parent), fixedLanguage(fixedLanguage), spbSamplePoints(new QSpinBox(this)),
       spbSampleRate(new QSpinBox(this)), chkSkipRepeat(new QCheckBox(this)),
-      chkInfinite(new QCheckBox(tr("Infinite"), this)), btnOk(new QPushButton(tr("Ok"), this)),
-      btnCancel(new QPushButton(tr("Cancel"), this)), cbbLanguage(new QComboBox(this)),
-      grpLabBroker(new LabBrokerGroup(this))
+      chkInfinite(new QCheckBox(tr("Infinite"), this)), chkShowMilliseconds(new QCheckBox(this)),
+      btnOk(new QPushButton(tr("Ok"), this)), btnCancel(new QPushButton(tr("Cancel"), this)),
+      cbbLanguage(new QComboBox(this)), grpLabBroker(new LabBrokerGroup(this))
 {
     setWindowTitle(tr("Options"));
     spbSamplePoints->setObjectName(QStringLiteral("spbSamplePoints"));
     spbSampleRate->setObjectName(QStringLiteral("spbSampleRate"));
     chkSkipRepeat->setObjectName(QStringLiteral("chkSkipRepeat"));
     chkInfinite->setObjectName(QStringLiteral("chkInfinite"));
+    chkShowMilliseconds->setObjectName(QStringLiteral("chkShowMilliseconds"));
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     cbbLanguage->setObjectName(QStringLiteral("cbbLanguage"));
@@ -57,7 +58,9 @@ OptionDialog::OptionDialog(bool fixedLanguage, QWidget *parent)
     grid->addWidget(label(tr("Sample rate")), row, 0);
     grid->addWidget(spbSampleRate, row++, 1);
     grid->addWidget(label(tr("Skip repeat reading")), row, 0);
-    grid->addWidget(chkSkipRepeat, row, 1);
+    grid->addWidget(chkSkipRepeat, row++, 1);
+    grid->addWidget(label(tr("Show milliseconds")), row, 0);
+    grid->addWidget(chkShowMilliseconds, row, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

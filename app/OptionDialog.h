@@ -40,6 +40,7 @@ public:
     QSpinBox *spbSampleRate;
     QCheckBox *chkSkipRepeat;
     QCheckBox *chkInfinite;
+    QCheckBox *chkShowMilliseconds;
     QPushButton *btnOk;
     QPushButton *btnCancel;
     QComboBox *cbbLanguage;

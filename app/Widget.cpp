@@ -25,6 +25,7 @@
 #include "MeterCommand.h"
 #include "MeterPlugins.h"
 #include "MeterSources.h"
+#include "MillisecondsDisplay.h"
 #include "OptionsAction.h"
 #include "RecordTableSizer.h"
 #include "RecordingDropTarget.h"
@@ -240,7 +241,8 @@ void Widget::initSelf()
 
 void Widget::saveSettings()
 {
-    if (!WindowSettings::write(*this, {fixedLanguage, language, model, version}, myDmm, *labBroker))
+    if (!WindowSettings::write(*this, {fixedLanguage, language, model, version}, myDmm, *labBroker,
+                               *milliseconds))
         QMessageBox::warning(this, QString(), tr("Can not open file."), QMessageBox::Ok);
 }
 
@@ -282,7 +284,7 @@ void Widget::slotAction()
             dmm->close();
     } else if (action == ui->actionOption) {
         if (myDmm)
-            OptionsAction::run(this, *myDmm, *labBroker, fixedLanguage, language);
+            OptionsAction::run(this, *myDmm, *labBroker, *milliseconds, fixedLanguage, language);
     } else if (action == ui->actionClose) {
         close();
     }
@@ -357,6 +359,8 @@ void Widget::initRecordings()
     statusNotes = new StatusNotes(ui->statusBar, ui->actionConnect, ui->actionDisconnect);
     new RecordingDropTarget(this, importer);
     instrument = new InstrumentTools(this, ui->chart, ui->dwRecord, ui->tv, ui->statusBar);
+    milliseconds =
+        new MillisecondsDisplay(ui->tv, instrument->limitWatch(), {ui->chart, ui->chart2}, this);
     new KeyboardAccess(this);
     exporter = std::make_unique<RecordingExport>(this, *dataModel, columns);
     connect(journal, &RecordingJournal::notSaved, statusNotes, &StatusNotes::showNotSaved);

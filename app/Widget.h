@@ -19,6 +19,7 @@ class ICP2110;
 class LabBrokerSetup;
 class LcdPanel;
 class MeterSources;
+class MillisecondsDisplay;
 class QAction;
 class RecordingExport;
 class RecordingImporter;
@@ -104,6 +105,7 @@ private:
     RecordingSession *session = nullptr;
     StatusNotes *statusNotes = nullptr;
     InstrumentTools *instrument = nullptr;
+    MillisecondsDisplay *milliseconds = nullptr;
     std::unique_ptr<RecordingExport> exporter;
     // Every plug-in's devices, and the lab broker's settings.
     MeterSources *meterSources = nullptr;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the settings file holds for the window: its layout, the language, the meter's sampling
-// options and the lab broker's settings.
+// options, the lab broker's settings and the choice of milliseconds.
 #include "WindowSettings.h"
 
 #include "IMyDmm.h"
 #include "LabBrokerSetup.h"
+#include "MillisecondsDisplay.h"
 #include "SafeFileWriter.h"
 #include "ScreenFit.h"
 #include "SettingsReader.h"
@@ -49,7 +50,7 @@ void WindowSettings::read(bool &fixedLanguage, QString &language, IMyDmm *myDmm,
 }
 
 bool WindowSettings::write(const QMainWindow &window, const Values &values, const IMyDmm *myDmm,
-                           const LabBrokerSetup &labBroker)
+                           const LabBrokerSetup &labBroker, const MillisecondsDisplay &milliseconds)
 {
     const QString fileName = SettingsReader::filePath();
     // The per-user folder may not exist yet; the application directory always does.
@@ -76,6 +77,7 @@ bool WindowSettings::write(const QMainWindow &window, const Values &values, cons
             xml.writeTextElement(QStringLiteral("SkipRepeat"), boolText(myDmm->skipRepeat()));
         }
         labBroker.writeSettings(xml);
+        milliseconds.writeSettings(xml);
         xml.writeEndElement();
         xml.writeEndDocument();
         return !xml.hasError();

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the settings file holds for the window: its layout, the language, the meter's sampling
-// options and the lab broker's settings.
+// options, the lab broker's settings and the choice of milliseconds.
 #pragma once
 
 #include <QString>
 
 class IMyDmm;
 class LabBrokerSetup;
+class MillisecondsDisplay;
 class QMainWindow;
 
 class WindowSettings
@@ -27,7 +28,7 @@ public:
                      LabBrokerSetup &labBroker);
     // Writes the whole file in one step; false when it could not be written (the old one stays).
     static bool write(const QMainWindow &window, const Values &values, const IMyDmm *myDmm,
-                      const LabBrokerSetup &labBroker);
+                      const LabBrokerSetup &labBroker, const MillisecondsDisplay &milliseconds);
     // Applies the stored geometry and dock layout, then keeps the window on the screen.
     static void restoreLayout(QMainWindow &window);
 };

@@ -33,29 +33,10 @@ void ChartAxesPainter::drawAxes(QPainter &painter) const
 
     painter.drawLine(left - 1, bottom + 1, right + 1, bottom + 1);
 
-    QVector<int> xs;
-    for (int i = 0; i < m_chart.xDivisionCount(); ++i)
-        xs.append(toPixel(i * m_chart.xDivisionPixels() + left + 0.5));
-    for (int x : qAsConst(xs))
-        painter.drawLine(x, bottom, x, bottom + 5);
-    painter.save();
-    painter.setPen(gridPen);
-    for (int x : qAsConst(xs))
-        painter.drawLine(x, top, x, bottom);
-    painter.restore();
-
-    const ChartLine *first = m_chart.lines().first();
-    const int lastIndex = qMin(m_chart.viewEnd(), first->pointCount() - 1);
-    for (int i = 0; i < xs.size(); ++i) {
-        const int idx = m_chart.viewStart() + i * m_chart.xDivisionPoints();
-        if (idx > lastIndex)
-            break;
-        const QString text =
-            first->pointAt(idx)->time.toString(QStringLiteral("yy-MM-dd\nhh:mm:ss"));
-        const int tw = fm.horizontalAdvance(text);
-        painter.drawText(QRect(xs.at(i) - tw / 2, bottom + 7, tw, 2 * textHeight), Qt::AlignCenter,
-                         text);
-    }
+    if (m_chart.timePlacement())
+        drawTimeAxis(painter);
+    else
+        drawNumberAxis(painter);
 
     painter.drawLine(m_chart.leftMargin() - 1, m_chart.topMargin() - 1, m_chart.leftMargin() - 1,
                      bottom + 1);
@@ -104,6 +85,79 @@ void ChartAxesPainter::drawAxes(QPainter &painter) const
                            bottom + textHeight + (m_chart.bottomMargin() - textHeight) / 2,
                            xTitleWidth, textHeight),
                      Qt::AlignCenter, m_chart.xTitle());
+}
+
+void ChartAxesPainter::drawNumberAxis(QPainter &painter) const
+{
+    const int left = m_chart.plotRect().left();
+    const int top = m_chart.plotRect().top();
+    const int bottom = m_chart.plotRect().bottom();
+    const QFontMetrics fm = painter.fontMetrics();
+    const int textHeight = fm.height();
+    const QPen gridPen(Qt::black, 1, Qt::DotLine);
+
+    QVector<int> xs;
+    for (int i = 0; i < m_chart.xDivisionCount(); ++i)
+        xs.append(toPixel(i * m_chart.xDivisionPixels() + left + 0.5));
+    for (int x : qAsConst(xs))
+        painter.drawLine(x, bottom, x, bottom + 5);
+    painter.save();
+    painter.setPen(gridPen);
+    for (int x : qAsConst(xs))
+        painter.drawLine(x, top, x, bottom);
+    painter.restore();
+
+    const ChartLine *first = m_chart.lines().first();
+    const int lastIndex = qMin(m_chart.viewEnd(), first->pointCount() - 1);
+    for (int i = 0; i < xs.size(); ++i) {
+        const int idx = m_chart.viewStart() + i * m_chart.xDivisionPoints();
+        if (idx > lastIndex)
+            break;
+        const QString text =
+            first->pointAt(idx)->time.toString(QStringLiteral("yy-MM-dd\nhh:mm:ss"));
+        const int tw = fm.horizontalAdvance(text);
+        painter.drawText(QRect(xs.at(i) - tw / 2, bottom + 7, tw, 2 * textHeight), Qt::AlignCenter,
+                         text);
+    }
+}
+
+void ChartAxesPainter::drawTimeAxis(QPainter &painter) const
+{
+    const TimeAxis &axis = *m_chart.timePlacement();
+    const int left = m_chart.plotRect().left();
+    const int top = m_chart.plotRect().top();
+    const int bottom = m_chart.plotRect().bottom();
+    const QFontMetrics fm = painter.fontMetrics();
+    const int textHeight = fm.height();
+    // Labels far enough apart for the widest of them.
+    const int labelWidth = fm.horizontalAdvance(QStringLiteral("00:00:00.000"));
+    const QVector<TimeTick> ticks = axis.ticks(qMax(80.0, labelWidth + 12.0));
+    for (const TimeTick &tick : ticks)
+        painter.drawLine(left + tick.offset, bottom, left + tick.offset, bottom + 5);
+    painter.save();
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    for (const TimeTick &tick : ticks)
+        painter.drawLine(left + tick.offset, top, left + tick.offset, bottom);
+    painter.restore();
+    for (const TimeTick &tick : ticks) {
+        const int tw = fm.boundingRect(QRect(), Qt::AlignCenter, tick.label).width();
+        painter.drawText(QRect(left + tick.offset - tw / 2, bottom + 7, tw, 2 * textHeight),
+                         Qt::AlignCenter, tick.label);
+    }
+
+    // Each pause: the axis cut in the middle of the gap by two slanted strokes.
+    const int axisRow = bottom + 1;
+    int lastMark = left - 100;
+    for (int index : axis.breaks()) {
+        const int x = left + toPixel((axis.offsetOf(index - 1) + axis.offsetOf(index)) / 2 + 0.5);
+        // Marks closer than their own width would merge into a smudge.
+        if (x - lastMark < 8)
+            continue;
+        lastMark = x;
+        painter.fillRect(QRect(x - 2, axisRow - 1, 5, 3), m_chart.backgroundColor());
+        painter.drawLine(x - 4, axisRow + 4, x - 1, axisRow - 4);
+        painter.drawLine(x + 1, axisRow + 4, x + 4, axisRow - 4);
+    }
 }
 
 void ChartAxesPainter::drawFittedGrid(QPainter &painter) const

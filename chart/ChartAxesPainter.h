@@ -15,6 +15,9 @@ public:
 
 private:
     void drawAxes(QPainter &painter) const;
+    // The x axis by reading number, or by time with its pauses marked.
+    void drawNumberAxis(QPainter &painter) const;
+    void drawTimeAxis(QPainter &painter) const;
     void drawFittedGrid(QPainter &painter) const;
     void drawLimitLines(QPainter &painter) const;
 

@@ -2,6 +2,7 @@
 // One series of the chart: its points, their pixel offsets and its value range in view.
 #include "ChartLine.h"
 
+#include "TimeAxis.h"
 #include "toPixel.h"
 
 const ChartPoint *ChartLine::pointAt(int index) const
@@ -57,11 +58,13 @@ void ChartLine::computeMinMax(int viewStart, int viewEnd)
     }
 }
 
-void ChartLine::computePixelOffsets(int viewStart, int viewEnd)
+void ChartLine::computePixelOffsets(int viewStart, int viewEnd, const TimeAxis *placement)
 {
     // Every offset follows from its index, so a redraw costs no work per point here.
     m_offsetCount = qMax(viewEnd - viewStart + 1, 0);
     m_offsetStep = m_xStep;
+    m_offsetStart = viewStart;
+    m_placement = placement;
     m_pixelOffsets.clear();
     m_pixelOffsetsBuilt = false;
 }
@@ -69,12 +72,15 @@ void ChartLine::computePixelOffsets(int viewStart, int viewEnd)
 void ChartLine::clearPixelOffsets()
 {
     m_offsetCount = 0;
+    m_placement = nullptr;
     m_pixelOffsets.clear();
     m_pixelOffsetsBuilt = true;
 }
 
 int ChartLine::pixelOffsetAt(int k) const
 {
+    if (m_placement)
+        return m_placement->pixelOffset(m_offsetStart + k);
     return toPixel(k * m_offsetStep + 0.5);
 }
 

@@ -12,6 +12,8 @@
 #include <QVector>
 #include <array>
 
+class TimeAxis;
+
 class ChartLine : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ public:
     // points is empty afterwards.
     void appendPoints(PackedReadings &&points, const QVector<double> &values);
     void deletePoints();
+    // The points' times, function, range and texts.
+    const PackedReadings &readings() const { return m_points; }
 
     // The points' values in a contiguous array with block minima and maxima.
     const MinMaxBlocks &values() const { return m_values; }
@@ -50,8 +54,9 @@ public:
 
     // Smallest and largest finite value in the view range (0 and 0 if none).
     void computeMinMax(int viewStart, int viewEnd);
-    // One offset per point in the view range, from the plot's left edge.
-    void computePixelOffsets(int viewStart, int viewEnd);
+    // One offset per point in the view range, from the plot's left edge: by the point's number,
+    // or where time places it (placement must outlive the offsets).
+    void computePixelOffsets(int viewStart, int viewEnd, const TimeAxis *placement = nullptr);
 
 private:
     // A long recording holds a point for every reading: the texts and times are kept packed,
@@ -63,6 +68,8 @@ private:
     mutable ColumnCache m_columnCache;
     int m_offsetCount = 0;
     double m_offsetStep = 0.0;
+    int m_offsetStart = 0;
+    const TimeAxis *m_placement = nullptr;
     mutable QVector<int> m_pixelOffsets;
     mutable bool m_pixelOffsetsBuilt = true;
     QColor m_color{250, 150, 0, 255};

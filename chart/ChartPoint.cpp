@@ -8,8 +8,9 @@ ChartPoint::ChartPoint(double value, const QString &text, const QDateTime &time,
 {
 }
 
-QString ChartPoint::displayText() const
+QString ChartPoint::displayText(bool milliseconds) const
 {
-    return QStringLiteral("%1: %2 %3%4")
-        .arg(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), function, text, unit);
+    const QString format = milliseconds ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                        : QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    return QStringLiteral("%1: %2 %3%4").arg(time.toString(format), function, text, unit);
 }

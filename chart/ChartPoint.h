@@ -12,8 +12,9 @@ struct ChartPoint
                const QString &unit);
 
     // The description shown beside the cursor: time stamp, function, value text and unit.
-    // Built when a hover shows it: a long recording holds a point for every reading.
-    QString displayText() const;
+    // Built when a hover shows it: a long recording holds a point for every reading. The time
+    // carries its milliseconds when asked to.
+    QString displayText(bool milliseconds = false) const;
 
     QDateTime time;
     double value = 0.0;

@@ -14,9 +14,10 @@ constexpr int incrementalLimit = 64;
 } // namespace
 
 ColumnReduction::ColumnReduction(const MinMaxBlocks &values, int viewStart, double xStep, int left,
-                                 double y0, double pixelsPerUnit, double factor, ColumnCache *cache)
+                                 double y0, double pixelsPerUnit, double factor, ColumnCache *cache,
+                                 const TimeAxis *time)
     : m_values(values), m_viewStart(viewStart), m_xStep(xStep), m_left(left), m_y0(y0),
-      m_pixelsPerUnit(pixelsPerUnit), m_factor(factor), m_cache(cache)
+      m_pixelsPerUnit(pixelsPerUnit), m_factor(factor), m_cache(cache), m_time(time)
 {
 }
 
@@ -89,7 +90,7 @@ int ColumnReduction::columnEnd(int start, int last) const
     };
     // The column's right edge gives the index to within rounding; a few steps settle it.
     const double bound = m_viewStart + (x + 1 - m_left) / m_xStep;
-    if (m_xStep > 0 && bound < double(last) + 2) {
+    if (!m_time && m_xStep > 0 && bound < double(last) + 2) {
         int end = qBound(start, int(std::ceil(bound)) - 1, last);
         for (int step = 0; step < 4 && !isEnd(end); ++step) {
             if (column(end) != x)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "MinMaxBlocks.h"
+#include "TimeAxis.h"
 #include "toPixel.h"
 
 #include <QPolygon>
@@ -36,10 +37,17 @@ class ColumnReduction
 {
 public:
     // cache may be null; otherwise it must only ever have seen these values (cleared with them).
+    // With time, points stand where their time stamps place them instead of xStep apart.
     ColumnReduction(const MinMaxBlocks &values, int viewStart, double xStep, int left, double y0,
-                    double pixelsPerUnit, double factor, ColumnCache *cache = nullptr);
+                    double pixelsPerUnit, double factor, ColumnCache *cache = nullptr,
+                    const TimeAxis *time = nullptr);
 
-    int column(int index) const { return toPixel((index - m_viewStart) * m_xStep + m_left); }
+    int column(int index) const
+    {
+        if (m_time)
+            return m_time->column(index, m_left);
+        return toPixel((index - m_viewStart) * m_xStep + m_left);
+    }
     int row(double value) const { return toPixel(m_y0 - m_pixelsPerUnit * value * m_factor); }
 
     // A polyline for the points first..last (all finite) that draws the pixels of one with
@@ -68,4 +76,5 @@ private:
     double m_pixelsPerUnit;
     double m_factor;
     ColumnCache *m_cache;
+    const TimeAxis *m_time;
 };

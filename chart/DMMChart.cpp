@@ -98,6 +98,7 @@ void DMMChart::clearData()
             // Offsets of deleted points must not steer a zoom that ends before the next paint.
             line->clearPixelOffsets();
         }
+        m_timeAxis.clear();
         // A zoom range would name points that no longer exist.
         m_zoomed = false;
         m_viewStart = 0;
@@ -187,6 +188,20 @@ void DMMChart::resetZoom()
     emit contentChanged();
 }
 
+void DMMChart::setTimeAxis(bool on)
+{
+    m_timeAxisOn = on;
+    m_axesDirty = true;
+    update();
+}
+
+void DMMChart::setShowMilliseconds(bool on)
+{
+    m_showMilliseconds = on;
+    m_indicatorDirty = true;
+    update();
+}
+
 void DMMChart::resetViewRange()
 {
     m_viewStart = 0;
@@ -196,8 +211,10 @@ void DMMChart::resetViewRange()
 void DMMChart::prepareLayout()
 {
     computeRanges();
+    if (m_timeAxisOn)
+        m_timeAxis.layout(*m_lines.first(), m_viewStart, m_viewEnd, m_plotRect.width());
     for (ChartLine *line : qAsConst(m_lines))
-        line->computePixelOffsets(m_viewStart, m_viewEnd);
+        line->computePixelOffsets(m_viewStart, m_viewEnd, timePlacement());
 }
 
 void DMMChart::computeRanges()
@@ -553,7 +570,7 @@ void DMMChart::drawIndicator(QPainter &painter)
         const int idx = m_viewStart + m_cursorIndex;
         if (idx >= line->pointCount())
             continue;
-        const QString text = line->pointAt(idx)->displayText();
+        const QString text = line->pointAt(idx)->displayText(m_showMilliseconds);
         const int tw = fm.horizontalAdvance(text);
         // Near the right edge the label flips to the left of the cursor line.
         if (x + tw + 2 < right)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FittedAxis.h"
+#include "TimeAxis.h"
 
 #include <QColor>
 #include <QFrame>
@@ -57,6 +58,13 @@ public:
     bool valueZoomed() const { return m_valueZoomed; }
     // Back to the whole recording and the axis from 0 (or fitted, if so set).
     void resetZoom();
+    // On: points stand where their time stamps place them, pauses break the line.
+    void setTimeAxis(bool on);
+    bool timeAxis() const { return m_timeAxisOn; }
+    // The placement by time of the last layout; null while points are spaced by their number.
+    const TimeAxis *timePlacement() const { return m_timeAxisOn ? &m_timeAxis : nullptr; }
+    // The hover's time stamp with its milliseconds.
+    void setShowMilliseconds(bool on);
 
     // Computations of a full redraw, callable without painting.
     void resetViewRange();
@@ -197,4 +205,7 @@ private:
     double m_valueZoomLow = 0.0;
     double m_valueZoomHigh = 0.0;
     FittedAxis m_fitted;
+    bool m_timeAxisOn = false;
+    TimeAxis m_timeAxis;
+    bool m_showMilliseconds = false;
 };

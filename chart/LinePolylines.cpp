@@ -24,8 +24,14 @@ QVector<QPolygon> LinePolylines::of(const ChartLine *line, bool reduced) const
     const int columns = qMax(m_chart.plotRect().width() + 1, 0);
     if (reduced && cache.size() != columns)
         cache = ColumnCache(columns);
+    const TimeAxis *time = m_chart.timePlacement();
     const ColumnReduction mapping(values, m_chart.viewStart(), m_chart.xStep(), left, y0,
-                                  pixelsPerUnit, factor, reduced ? &cache : nullptr);
+                                  pixelsPerUnit, factor, reduced ? &cache : nullptr, time);
+    // A pause in the readings breaks the line like a reading that is no number, but the point
+    // after it starts the next piece.
+    const QVector<int> noPauses;
+    const QVector<int> &pauses = time ? time->breaks() : noPauses;
+    auto nextPause = pauses.cbegin();
 
     QVector<QPolygon> polylines;
     // The range queries rely on rows that never increase with the value.
@@ -39,7 +45,14 @@ QVector<QPolygon> LinePolylines::of(const ChartLine *line, bool reduced) const
                 ++runStart;
                 continue;
             }
-            const int runEnd = (nextBreak < 0 || nextBreak > end) ? end : nextBreak - 1;
+            int runEnd = (nextBreak < 0 || nextBreak > end) ? end : nextBreak - 1;
+            while (nextPause != pauses.cend() && *nextPause <= runStart)
+                ++nextPause;
+            if (nextPause != pauses.cend() && *nextPause <= runEnd) {
+                polylines.append(mapping.run(runStart, *nextPause - 1));
+                runStart = *nextPause;
+                continue;
+            }
             polylines.append(mapping.run(runStart, runEnd));
             runStart = runEnd + 2;
         }
@@ -59,6 +72,10 @@ QVector<QPolygon> LinePolylines::of(const ChartLine *line, bool reduced) const
     };
 
     for (int idx = first; idx <= end; ++idx) {
+        if (nextPause != pauses.cend() && *nextPause == idx) {
+            finishPolyline();
+            ++nextPause;
+        }
         const double value = values.at(idx);
         // A reading that is no number breaks the line instead of drawing a spike to nowhere.
         if (!std::isfinite(value)) {

@@ -34,6 +34,8 @@ QVariant DataModel::data(const QModelIndex &index, int role) const
         return QVariant();
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
+    if (role == PreciseTimeRole && index.column() == TimeColumn)
+        return rows.stampText(index.row(), true);
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (index.column()) {

@@ -19,6 +19,9 @@ class DataModel : public QAbstractTableModel
 public:
     // The columns in the order the window's descriptors give them.
     enum Column { NumberColumn, TimeColumn, FunctionColumn, RangeColumn, ValueColumn, UnitColumn };
+    // The time column's text with its milliseconds, for a view that shows them; the display
+    // text, which every export writes, keeps whole seconds.
+    static constexpr int PreciseTimeRole = Qt::UserRole;
 
     // The model does not own the column descriptors.
     DataModel(const QList<TableColumn *> &columns, QObject *parent = nullptr);

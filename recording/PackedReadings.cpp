@@ -163,7 +163,16 @@ QDateTime PackedReadings::dateTime(int index) const
                                           kind.offsetSeconds);
 }
 
-QString PackedReadings::stampText(int index) const
+bool PackedReadings::msecsSinceEpoch(int index, qint64 *msecs) const
+{
+    const Kind &kind = kindAt(index);
+    if (!kind.timed)
+        return false;
+    *msecs = msecsAt(index, kind);
+    return true;
+}
+
+QString PackedReadings::stampText(int index, bool milliseconds) const
 {
     const Kind &kind = kindAt(index);
     if (!kind.timed)
@@ -173,8 +182,10 @@ QString PackedReadings::stampText(int index) const
     const qint64 msecs = msecsAt(index, kind);
     // Far beyond any calendar the text is QDateTime's, whose range ends before the sum would
     // overflow.
+    const QString format = milliseconds ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                        : QStringLiteral("yyyy-MM-dd hh:mm:ss");
     if (qAbs(msecs) > (qint64(1) << 60))
-        return dateTime(index).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return dateTime(index).toString(format);
     const qint64 local = msecs + qint64(kind.offsetSeconds) * 1000;
     const qint64 days = floorDiv(local, 86400000);
     const qint64 secondOfDay = (local - days * 86400000) / 1000;
@@ -190,8 +201,8 @@ QString PackedReadings::stampText(int index) const
     const int month = int(mp < 10 ? mp + 3 : mp - 9);
     const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
     if (year < 1 || year > 9999)
-        return dateTime(index).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    QString text(19, QLatin1Char('-'));
+        return dateTime(index).toString(format);
+    QString text(milliseconds ? 23 : 19, QLatin1Char('-'));
     QChar *out = text.data();
     putDigits(out, int(year), 4);
     putDigits(out + 5, month, 2);
@@ -202,6 +213,10 @@ QString PackedReadings::stampText(int index) const
     putDigits(out + 14, int(secondOfDay / 60 % 60), 2);
     out[16] = QLatin1Char(':');
     putDigits(out + 17, int(secondOfDay % 60), 2);
+    if (milliseconds) {
+        out[19] = QLatin1Char('.');
+        putDigits(out + 20, int(local - days * 86400000) % 1000, 3);
+    }
     return text;
 }
 

@@ -33,8 +33,11 @@ public:
 
     // The time with the UTC offset it was shown in; invalid for a reading without a time.
     QDateTime dateTime(int index) const;
-    // The time as "yyyy-MM-dd hh:mm:ss" in the offset it was shown in; empty without a time.
-    QString stampText(int index) const;
+    // The milliseconds since the epoch; false, and msecs untouched, for a reading without a time.
+    bool msecsSinceEpoch(int index, qint64 *msecs) const;
+    // The time as "yyyy-MM-dd hh:mm:ss" in the offset it was shown in, with ".zzz" after it when
+    // milliseconds are asked for; empty without a time.
+    QString stampText(int index, bool milliseconds = false) const;
     const QString &function(int index) const { return kindAt(index).function; }
     const QString &range(int index) const { return kindAt(index).range; }
     const QString &unit(int index) const { return kindAt(index).unit; }

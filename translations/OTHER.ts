@@ -79,6 +79,10 @@
         <translation>跳过重复读数</translation>
     </message>
     <message>
+        <source>Show milliseconds</source>
+        <translation>显示毫秒</translation>
+    </message>
+    <message>
         <source>Please restart application for translation to take effect.</source>
         <translation>请重新启动程序以使语言设置生效。</translation>
     </message>
@@ -591,6 +595,10 @@ Do you want to open this file?</source>
     <message>
         <source>Fit values to the data</source>
         <translation>数值轴适应数据</translation>
+    </message>
+    <message>
+        <source>Time axis</source>
+        <translation>时间轴</translation>
     </message>
 </context>
 <context>

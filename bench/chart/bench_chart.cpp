@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark: full chart redraw with every vertex, with the column-reduced polyline and with
 // Qt Charts, at growing point counts; the column work of a reduced redraw alone; and the cost
-// of a hover repaint; the statistics of a zoomed span.
+// of a hover repaint; the statistics of a zoomed span; redraw and hover on the time axis.
 #include "ChartLine.h"
 #include "ChartPoint.h"
 #include "DMMChart.h"
@@ -254,6 +254,11 @@ int main(int argc, char **argv)
             std::printf("reduced_growth_1m_vs_1k: %.2f\n", reduced.at(s) / reduced.first());
             std::printf("hover_repaint_ms: %.3f\n", hoverRepaintMs(chart, 101));
             std::printf("stats_visible_ms_1m: %.3f\n", statsVisibleMs(chart, 101));
+            // The same chart with its points placed by their time stamps.
+            chart.setTimeAxis(true);
+            std::printf("time_axis_reduced_ms_1m: %.3f\n", dmmChartRedrawMs(chart, 11));
+            std::printf("time_axis_hover_repaint_ms: %.3f\n", hoverRepaintMs(chart, 101));
+            chart.setTimeAxis(false);
         }
         std::fflush(stdout);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Random sequences of appends, breaks, zooms and resizes: every redraw of the reduced line
-// against the same chart drawing every vertex.
+// Random sequences of appends, breaks, zooms and resizes, with points spaced by number or placed
+// by time with pauses: every redraw of the reduced line against the same chart drawing every
+// vertex.
 #include "ChartFixture.h"
 
 #include <QTest>
@@ -78,23 +79,48 @@ class TestDMMChartRandomRedraws : public QObject
     Q_OBJECT
 
 private slots:
+    void everyRedrawMatchesDrawingEveryVertex_data();
     void everyRedrawMatchesDrawingEveryVertex();
 };
 
+void TestDMMChartRandomRedraws::everyRedrawMatchesDrawingEveryVertex_data()
+{
+    QTest::addColumn<bool>("timeAxis");
+    QTest::newRow("by number") << false;
+    QTest::newRow("by time") << true;
+}
+
 void TestDMMChartRandomRedraws::everyRedrawMatchesDrawingEveryVertex()
 {
+    QFETCH(bool, timeAxis);
     const unsigned seed = 1717;
     std::mt19937 random(seed);
     Signal signal(random);
     auto below = [&](int n) { return signal.below(n); };
 
     DMMChart chart;
+    chart.setTimeAxis(timeAxis);
     showWithPlot(chart, 300, 160);
+    // On the time axis: readings about 100 ms apart, now and then equal stamps, a pause or a
+    // long stop, which break the line wherever they fall.
+    QDateTime clock = pointTime(0);
+    auto appendOne = [&](double value) {
+        if (!timeAxis) {
+            appendValues(chart, {value});
+            return;
+        }
+        const int kind = below(200);
+        clock = clock.addMSecs(kind < 4    ? 0
+                               : kind < 8  ? 500 + below(5000)
+                               : kind == 8 ? 3600000
+                                           : 95 + below(10));
+        chart.appendPoint(new ChartPoint(value, QString::number(value), clock,
+                                         QStringLiteral("DCV"), QStringLiteral("V")),
+                          0);
+    };
     auto append = [&](int count) {
-        QVector<double> values;
         for (int i = 0; i < count; ++i)
-            values.append(signal.next());
-        appendValues(chart, values);
+            appendOne(signal.next());
     };
     append(1000);
 
@@ -117,7 +143,7 @@ void TestDMMChartRandomRedraws::everyRedrawMatchesDrawingEveryVertex()
             // A break ends a run: its last column is a run's last column too.
             const int count = below(3);
             lastStep = QStringLiteral("a break and %1 readings").arg(count);
-            appendValues(chart, {breakValue(below(3))});
+            appendOne(breakValue(below(3)));
             append(count);
         } else if (choice < 89) {
             const QSize plot = chart.plotRect().size();
@@ -142,6 +168,19 @@ void TestDMMChartRandomRedraws::everyRedrawMatchesDrawingEveryVertex()
         }
 
         const QImage reduced = paintChart(chart);
+        // The breaks kept from redraw to redraw are those of the view found afresh.
+        if (timeAxis) {
+            const TimeAxis &axis = *chart.timePlacement();
+            const QVector<qint64> &times = axis.times();
+            const qint64 median =
+                TimeAxis::medianInterval(times, chart.viewStart(), chart.viewEnd());
+            QVector<int> breaks;
+            for (int i = chart.viewStart() + 1; median > 0 && i <= chart.viewEnd(); ++i) {
+                if (times.at(i) - times.at(i - 1) > TimeAxis::breakFactor * median)
+                    breaks.append(i);
+            }
+            QVERIFY2(axis.breaks() == breaks, qPrintable(lastStep));
+        }
         chart.setColumnReduction(false);
         const QImage everyVertex = paintChart(chart);
         chart.setColumnReduction(true);

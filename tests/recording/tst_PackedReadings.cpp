@@ -118,6 +118,8 @@ void tst_PackedReadings::timesAsShown_data()
     QTest::newRow("west") << QDateTime(date, time, Qt::OffsetFromUTC, -9 * 3600);
     QTest::newRow("zone") << QDateTime(date, time, QTimeZone("Europe/Berlin"));
     QTest::newRow("before 1970") << QDateTime(QDate(1900, 2, 28), QTime(23, 0), Qt::UTC);
+    QTest::newRow("before 1970, milliseconds")
+        << QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 7), Qt::UTC);
     QTest::newRow("leap day") << QDateTime(QDate(2000, 2, 29), QTime(0, 0), Qt::UTC);
     QTest::newRow("year 1") << QDateTime(QDate(1, 1, 1), QTime(0, 0, 1), Qt::UTC);
     QTest::newRow("year 999") << QDateTime(QDate(999, 6, 7), QTime(0, 0), Qt::UTC);
@@ -133,9 +135,13 @@ void tst_PackedReadings::timesAsShown()
     PackedReadings store;
     store.append(time, QStringLiteral("DCV"), QString(), QStringLiteral("1.0"), QString());
     QCOMPARE(store.stampText(0), time.toString(stampFormat));
+    QCOMPARE(store.stampText(0, true), time.toString(stampFormat + QStringLiteral(".zzz")));
     QCOMPARE(store.dateTime(0).isValid(), time.isValid());
+    qint64 msecs = -1;
+    QCOMPARE(store.msecsSinceEpoch(0, &msecs), time.isValid());
     if (!time.isValid())
         return;
+    QCOMPARE(msecs, time.toMSecsSinceEpoch());
     QCOMPARE(store.dateTime(0).toMSecsSinceEpoch(), time.toMSecsSinceEpoch());
     QCOMPARE(store.dateTime(0).offsetFromUtc(), time.offsetFromUtc());
     // The same time given as a number and an offset.
