@@ -5,8 +5,9 @@
 
 #include <QObject>
 #include <QString>
-#include <thread>
+#include <memory>
 
+class QProgressDialog;
 class QWidget;
 class RecordingView;
 struct LoadedRecording;
@@ -17,8 +18,6 @@ class RecordingImporter : public QObject
 
 public:
     RecordingImporter(QWidget *window, RecordingView *view);
-    // Waits until the last file's readings are freed.
-    ~RecordingImporter() override;
 
     // Asks for a file, then opens it.
     void chooseAndOpen();
@@ -36,11 +35,11 @@ signals:
 
 private:
     enum class Outcome { Loaded, Canceled, Failed };
-    Outcome load(const QString &fileName, LoadedRecording *recording);
+    // Reads the file behind a progress dialog, which is handed to progress when it was read.
+    Outcome load(const QString &fileName, LoadedRecording *recording,
+                 std::unique_ptr<QProgressDialog> *progress);
 
     QWidget *m_window;
     RecordingView *m_view;
     bool m_busy = false;
-    // Frees the readings of the file shown last.
-    std::thread m_release;
 };

@@ -4,7 +4,7 @@
 
 class DataModel;
 class DMMChart;
-struct LoadedRecording;
+struct PackedRecording;
 
 class RecordingView
 {
@@ -13,8 +13,8 @@ public:
 
     bool isEmpty() const;
     // Replaces the table's and the charts' contents with the recording, routed and scaled as
-    // it was when recorded.
-    void show(const LoadedRecording &recording);
+    // it was when recorded under the meter's functionCode; recording is empty afterwards.
+    void show(PackedRecording &&recording, int functionCode);
 
 private:
     DataModel *m_model;

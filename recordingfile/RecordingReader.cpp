@@ -13,7 +13,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <functional>
-#include <iterator>
 #include <sqlite3.h>
 #include <thread>
 #include <vector>
@@ -38,7 +37,7 @@ RecordingReader::Result finished(const LoadedRecording &recording, std::atomic<i
 {
     if (progress)
         progress->store(1000);
-    if (!recording.readings.empty())
+    if (recording.count() > 0)
         return RecordingReader::Result::Read;
     return recording.skipped > 0 ? RecordingReader::Result::Damaged
                                  : RecordingReader::Result::Empty;
@@ -129,7 +128,7 @@ RecordingReader::Result RecordingReader::readText(QIODevice *device, qint64 tota
     bool sawReading = false;
     auto keep = [&](Reading &&reading) {
         sawReading = true;
-        recording->readings.push_back(std::move(reading));
+        recording->keep(std::move(reading));
     };
     CsvRecords records([&](const std::vector<QByteArray> &fields) {
         Reading reading;
@@ -146,7 +145,7 @@ RecordingReader::Result RecordingReader::readText(QIODevice *device, qint64 tota
         // Room for as many readings as lines like the first would fill the file: moving a
         // million readings as the list grows costs more than reading them. Bounded, as the
         // rest of the file may hold longer lines or none at all.
-        if (++count == 1 && !tooLong && total > 0)
+        if (++count == 1 && !tooLong && total > 0 && !recording->packing)
             recording->readings.reserve(size_t(qMin<qint64>(total / (line.size() + 1), 1 << 22)));
         if (count % reportEvery == 0) {
             if (canceled())
@@ -327,7 +326,9 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
     // A long recording is read in parts side by side, each on a connection of its own.
     const int parts = int(qBound<qint64>(1, total / 100000, 4));
     const qint64 span = (lastRow - firstRow) / parts + 1;
-    std::vector<LoadedRecording> loaded(static_cast<size_t>(parts));
+    std::vector<LoadedRecording> loaded;
+    for (int part = 0; part < parts; ++part)
+        loaded.push_back(recording->part());
     std::vector<int> results(static_cast<size_t>(parts), SQLITE_DONE);
     std::vector<QString> details(static_cast<size_t>(parts));
     std::atomic<qint64> done{0};
@@ -344,21 +345,15 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
         thread.join();
     if (canceled())
         return Result::Canceled;
-    size_t count = 0;
     for (int part = 0; part < parts; ++part) {
         const int step = results[size_t(part)];
         if (step != SQLITE_DONE) {
             m_detail = details[size_t(part)];
             return step == SQLITE_BUSY || step == SQLITE_LOCKED ? Result::Locked : Result::Damaged;
         }
-        count += loaded[size_t(part)].readings.size();
     }
-    recording->readings.reserve(count);
-    for (LoadedRecording &part : loaded) {
-        std::move(part.readings.begin(), part.readings.end(),
-                  std::back_inserter(recording->readings));
-        recording->skipped += part.skipped;
-    }
+    for (LoadedRecording &part : loaded)
+        recording->append(std::move(part));
     return finished(*recording, m_progress);
 }
 
@@ -388,7 +383,8 @@ int RecordingReader::readRows(const QString &fileName, qint64 first, qint64 last
     const int valueField = ReadingParser::fieldOf("value");
     for (int column = 0; column < columns; ++column)
         fieldOfColumn.push_back(ReadingParser::fieldOf(sqlite3_column_name(statement, column)));
-    recording->readings.reserve(size_t(qBound<qint64>(0, last - first + 1, 100000000)));
+    if (!recording->packing)
+        recording->readings.reserve(size_t(qBound<qint64>(0, last - first + 1, 100000000)));
 
     ReadingParser parser;
     qint64 rows = 0;
@@ -417,7 +413,7 @@ int RecordingReader::readRows(const QString &fileName, qint64 first, qint64 last
         }
         Reading reading;
         if (parser.read(values, &reading))
-            recording->readings.push_back(std::move(reading));
+            recording->keep(std::move(reading));
         else
             ++recording->skipped;
     }
