@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
@@ -59,8 +60,9 @@ bool RecordingImporter::open(const QString &fileName, Purpose purpose)
     LoadedRecording recording;
     // Packed where it is read, so that showing it takes no time on this thread.
     recording.packing = true;
+    RecordingView::Prepared prepared;
     std::unique_ptr<QProgressDialog> progress;
-    const Outcome outcome = load(fileName, &recording, &progress);
+    const Outcome outcome = load(fileName, &recording, &prepared, &progress);
     bool shown = false;
     if (outcome == Outcome::Loaded) {
         // The same question as the Delete action's, before the table is replaced; no progress
@@ -73,22 +75,25 @@ bool RecordingImporter::open(const QString &fileName, Purpose purpose)
                 m_window, QString(),
                 QCoreApplication::translate("Widget", "Are you sure you want to delete this data?"),
                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-            const int readings = recording.packed.size();
-            const QString lastFunction = recording.packed.rows.function(readings - 1);
-            m_view->show(std::move(recording.packed), recording.functionCode);
+            const int readings = prepared.rows.size();
+            const QString lastFunction = prepared.rows.function(readings - 1);
+            // The reading has ended once its rows are shown: the progress stays until then,
+            // or goes with the window.
+            QPointer<QProgressDialog> reading = progress.release();
+            m_view->show(std::move(prepared), [reading] { delete reading; });
             shown = true;
-            // The reading has ended once its rows are shown.
-            progress.reset();
             if (purpose == Purpose::Restore)
                 emit restored(fileName, recording.functionCode, lastFunction, readings);
             else
                 emit viewed();
-            if (recording.skipped > 0)
+            if (recording.skipped > 0) {
+                delete reading;
                 QMessageBox::information(
                     m_window, QString(),
                     tr("%n record(s) of %1 could not be read and were left out.", "",
                        recording.skipped)
                         .arg(QDir::toNativeSeparators(fileName)));
+            }
         }
     }
     progress.reset();
@@ -98,6 +103,7 @@ bool RecordingImporter::open(const QString &fileName, Purpose purpose)
 
 RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
                                                    LoadedRecording *recording,
+                                                   RecordingView::Prepared *prepared,
                                                    std::unique_ptr<QProgressDialog> *progressDialog)
 {
     std::atomic<int> progress{0};
@@ -130,6 +136,9 @@ RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
     connect(dialog.get(), &QProgressDialog::canceled, &loop, [&] { cancel = true; });
     std::thread worker([&] {
         result = reader.read(fileName, recording);
+        if (result == RecordingReader::Result::Read)
+            *prepared =
+                RecordingView::prepare(std::move(recording->packed), recording->functionCode);
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     poll.start(50);

@@ -3,13 +3,14 @@
 // question before the table is replaced, and what went wrong.
 #pragma once
 
+#include "RecordingView.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
 
 class QProgressDialog;
 class QWidget;
-class RecordingView;
 struct LoadedRecording;
 
 class RecordingImporter : public QObject
@@ -35,9 +36,10 @@ signals:
 
 private:
     enum class Outcome { Loaded, Canceled, Failed };
-    // Reads the file behind a progress dialog, which is handed to progress when it was read.
+    // Reads the file behind a progress dialog, which is handed to progress when it was read,
+    // and makes it ready for the view.
     Outcome load(const QString &fileName, LoadedRecording *recording,
-                 std::unique_ptr<QProgressDialog> *progress);
+                 RecordingView::Prepared *prepared, std::unique_ptr<QProgressDialog> *progress);
 
     QWidget *m_window;
     RecordingView *m_view;
