@@ -6,6 +6,7 @@
 #include "Reading.h"
 
 #include <QLatin1String>
+#include <thread>
 #include <utility>
 
 int PackedRecording::chartOf(const Reading &reading, int functionCode)
@@ -29,7 +30,12 @@ void PackedRecording::add(const Reading &reading, int functionCode)
 
 void PackedRecording::append(PackedRecording &&other)
 {
-    rows.append(std::move(other.rows));
+    // The rows of a long part join beside the points.
+    std::thread joinRows;
+    if (!rows.isEmpty() && other.rows.size() >= joinedBesideFrom)
+        joinRows = std::thread([this, &other] { rows.append(std::move(other.rows)); });
+    else
+        rows.append(std::move(other.rows));
     for (size_t chart = 0; chart < points.size(); ++chart) {
         points[chart].append(std::move(other.points[chart]));
         if (values[chart].isEmpty())
@@ -38,4 +44,6 @@ void PackedRecording::append(PackedRecording &&other)
             values[chart] += other.values[chart];
         other.values[chart] = QVector<double>();
     }
+    if (joinRows.joinable())
+        joinRows.join();
 }

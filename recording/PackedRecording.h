@@ -26,4 +26,7 @@ struct PackedRecording
     // Moves other's readings to the end; other is empty afterwards.
     void append(PackedRecording &&other);
     int size() const { return rows.size(); }
+
+private:
+    static constexpr int joinedBesideFrom = 50000;
 };

@@ -304,20 +304,23 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
         sqlite3_finalize(statement);
     }
 
+    // The first and last row are found at once; the rows between them are counted beside the
+    // reading, which also walks what a damaged file may have spoiled where the reading does
+    // not look.
     qint64 total = 0;
     qint64 firstRow = 0;
     qint64 lastRow = -1;
-    if (sqlite3_prepare_v2(db, "SELECT count(*), min(rowid), max(rowid) FROM readings", -1,
-                           &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT min(rowid), max(rowid) FROM readings", -1, &statement,
+                           nullptr) != SQLITE_OK)
         return fail(Result::Damaged);
     if (sqlite3_step(statement) != SQLITE_ROW) {
         sqlite3_finalize(statement);
         return fail(Result::Damaged);
     }
-    if (sqlite3_column_int64(statement, 0) > 0) {
-        total = sqlite3_column_int64(statement, 0);
-        firstRow = sqlite3_column_int64(statement, 1);
-        lastRow = sqlite3_column_int64(statement, 2);
+    if (sqlite3_column_type(statement, 0) != SQLITE_NULL) {
+        firstRow = sqlite3_column_int64(statement, 0);
+        lastRow = sqlite3_column_int64(statement, 1);
+        total = lastRow - firstRow + 1;
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
@@ -333,6 +336,9 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
     std::vector<QString> details(static_cast<size_t>(parts));
     std::atomic<qint64> done{0};
     std::vector<std::thread> threads;
+    int counted = SQLITE_ROW;
+    QString countDetail;
+    threads.emplace_back([&] { counted = countRows(fileName, &countDetail); });
     for (int part = 0; part < parts; ++part) {
         threads.emplace_back([&, part] {
             const qint64 first = firstRow + span * part;
@@ -352,9 +358,33 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
             return step == SQLITE_BUSY || step == SQLITE_LOCKED ? Result::Locked : Result::Damaged;
         }
     }
+    if (counted != SQLITE_ROW) {
+        m_detail = countDetail;
+        return counted == SQLITE_BUSY || counted == SQLITE_LOCKED ? Result::Locked
+                                                                  : Result::Damaged;
+    }
     for (LoadedRecording &part : loaded)
         recording->append(std::move(part));
     return finished(*recording, m_progress);
+}
+
+int RecordingReader::countRows(const QString &fileName, QString *detail)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    int step = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db,
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (step == SQLITE_OK) {
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        step = sqlite3_prepare_v2(db, "SELECT count(*) FROM readings", -1, &statement, nullptr);
+    }
+    if (step == SQLITE_OK)
+        step = sqlite3_step(statement);
+    if (step != SQLITE_ROW)
+        *detail = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return step;
 }
 
 int RecordingReader::readRows(const QString &fileName, qint64 first, qint64 last,
@@ -406,6 +436,14 @@ int RecordingReader::readRows(const QString &fileName, qint64 first, qint64 last
                 values.valueIsNumber = true;
                 values.valueNumber = sqlite3_column_double(statement, column);
                 continue;
+            }
+            // The flags, as the library would write them, without its conversion.
+            if (type == SQLITE_INTEGER) {
+                const sqlite3_int64 number = sqlite3_column_int64(statement, column);
+                if (number == 0 || number == 1) {
+                    values.set(field, number == 1 ? "1" : "0", 1);
+                    continue;
+                }
             }
             const auto *text =
                 reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
