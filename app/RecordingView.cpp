@@ -25,9 +25,7 @@ RecordingView::Prepared RecordingView::prepare(PackedRecording &&recording, int 
     // Each chart's value blocks side by side.
     auto fill = [&](size_t chart) {
         prepared.points[chart] = std::move(recording.points[chart]);
-        for (double value : qAsConst(recording.values[chart]))
-            prepared.values[chart].append(value);
-        recording.values[chart] = QVector<double>();
+        prepared.values[chart].append(std::move(recording.values[chart]));
     };
     std::thread second(fill, size_t(1));
     fill(0);
