@@ -17,19 +17,34 @@ RecordingView::RecordingView(DataModel *model, DMMChart *chart, DMMChart *chart2
 {
 }
 
-RecordingView::Prepared RecordingView::prepare(PackedRecording &&recording, int functionCode)
+RecordingView::Prepared RecordingView::prepare(std::vector<PackedRecording> &&parts,
+                                               int functionCode)
 {
     Prepared prepared;
     prepared.functionCode = functionCode;
-    prepared.rows = std::move(recording.rows);
-    // Each chart's value blocks side by side.
-    auto fill = [&](size_t chart) {
-        prepared.points[chart] = std::move(recording.points[chart]);
-        prepared.values[chart].append(std::move(recording.values[chart]));
+    // The table's rows, and each chart's points and value blocks, side by side.
+    auto joinRows = [&] {
+        for (PackedRecording &part : parts)
+            prepared.rows.append(std::move(part.rows));
     };
-    std::thread second(fill, size_t(1));
-    fill(0);
+    auto joinChart = [&](size_t chart) {
+        QVector<double> values;
+        for (PackedRecording &part : parts) {
+            prepared.points[chart].append(std::move(part.points[chart]));
+            if (values.isEmpty())
+                values.swap(part.values[chart]);
+            else
+                values += part.values[chart];
+            part.values[chart] = QVector<double>();
+        }
+        prepared.values[chart].append(std::move(values));
+    };
+    std::thread rows(joinRows);
+    std::thread second(joinChart, size_t(1));
+    joinChart(0);
     second.join();
+    rows.join();
+    parts.clear();
     return prepared;
 }
 

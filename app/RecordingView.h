@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class DataModel;
 class DMMChart;
@@ -26,9 +27,9 @@ public:
 
     RecordingView(DataModel *model, DMMChart *chart, DMMChart *chart2);
 
-    // Touches no widget: runs on the thread that read the recording, recorded under the meter's
-    // functionCode. recording is empty afterwards.
-    static Prepared prepare(PackedRecording &&recording, int functionCode);
+    // Joins the parts of a recording recorded under the meter's functionCode; touches no
+    // widget, so runs on the thread that read it. parts are empty afterwards.
+    static Prepared prepare(std::vector<PackedRecording> &&parts, int functionCode);
 
     bool isEmpty() const;
     // Replaces the table's and the charts' contents with the recording, routed and scaled as

@@ -51,7 +51,7 @@ public:
     // recording's packed rows are copied at once, whatever their number.
     std::unique_ptr<DataModel> copy() const;
 
-    static constexpr int rowsPerSlice = 100000;
+    static constexpr int rowsPerSlice = 250000;
 
 signals:
     // No rows wait to be announced any more: all are shown, or they were cleared.

@@ -6,8 +6,6 @@
 #include "Reading.h"
 
 #include <QLatin1String>
-#include <thread>
-#include <utility>
 
 int PackedRecording::chartOf(const Reading &reading, int functionCode)
 {
@@ -26,24 +24,4 @@ void PackedRecording::add(const Reading &reading, int functionCode)
     points[size_t(chart)].append(reading.msecsSinceEpoch, reading.utcOffsetSeconds,
                                  reading.function, QString(), reading.valueText, reading.unit);
     values[size_t(chart)].append(reading.value);
-}
-
-void PackedRecording::append(PackedRecording &&other)
-{
-    // The rows of a long part join beside the points.
-    std::thread joinRows;
-    if (!rows.isEmpty() && other.rows.size() >= joinedBesideFrom)
-        joinRows = std::thread([this, &other] { rows.append(std::move(other.rows)); });
-    else
-        rows.append(std::move(other.rows));
-    for (size_t chart = 0; chart < points.size(); ++chart) {
-        points[chart].append(std::move(other.points[chart]));
-        if (values[chart].isEmpty())
-            values[chart].swap(other.values[chart]);
-        else
-            values[chart] += other.values[chart];
-        other.values[chart] = QVector<double>();
-    }
-    if (joinRows.joinable())
-        joinRows.join();
 }

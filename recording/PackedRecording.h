@@ -9,8 +9,8 @@
 
 struct Reading;
 
-// A million readings are packed on the thread that reads them, in parts side by side; the
-// window then takes the whole over without touching a reading.
+// A million readings are packed on the threads that read them, a part each; the window joins
+// the parts and takes the whole over without touching a reading.
 struct PackedRecording
 {
     // A row of the table per reading.
@@ -23,10 +23,5 @@ struct PackedRecording
     // two-measurement recording draws its AC readings on the first, the others on the second.
     static int chartOf(const Reading &reading, int functionCode);
     void add(const Reading &reading, int functionCode);
-    // Moves other's readings to the end; other is empty afterwards.
-    void append(PackedRecording &&other);
     int size() const { return rows.size(); }
-
-private:
-    static constexpr int joinedBesideFrom = 50000;
 };

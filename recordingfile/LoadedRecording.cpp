@@ -5,12 +5,23 @@
 #include <iterator>
 #include <utility>
 
+size_t LoadedRecording::count() const
+{
+    size_t count = readings.size();
+    for (const PackedRecording &part : packed)
+        count += size_t(part.size());
+    return count;
+}
+
 void LoadedRecording::keep(Reading &&reading)
 {
-    if (packing)
-        packed.add(reading, functionCode);
-    else
+    if (!packing) {
         readings.push_back(std::move(reading));
+        return;
+    }
+    if (packed.empty())
+        packed.emplace_back();
+    packed.back().add(reading, functionCode);
 }
 
 LoadedRecording LoadedRecording::part() const
@@ -30,7 +41,9 @@ void LoadedRecording::append(LoadedRecording &&part)
         std::move(part.readings.begin(), part.readings.end(), std::back_inserter(readings));
     }
     std::vector<Reading>().swap(part.readings);
-    packed.append(std::move(part.packed));
+    for (PackedRecording &packedPart : part.packed)
+        packed.push_back(std::move(packedPart));
+    part.packed.clear();
     skipped += part.skipped;
     part.skipped = 0;
 }

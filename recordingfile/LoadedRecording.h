@@ -10,16 +10,16 @@
 struct LoadedRecording
 {
     // Set before reading for the window: the readings are packed as they are read, into
-    // packed, and readings stays empty.
+    // packed, a part for each part of the file read side by side, and readings stays empty.
     bool packing = false;
     std::vector<Reading> readings;
-    PackedRecording packed;
+    std::vector<PackedRecording> packed;
     // Rows, records or lines that were not readings.
     int skipped = 0;
     // The meter's function code the window recorded under; -1 where the file keeps none.
     int functionCode = -1;
 
-    size_t count() const { return packing ? size_t(packed.size()) : readings.size(); }
+    size_t count() const;
     void keep(Reading &&reading);
     // Another part of the same file read side by side, ready to take what it reads.
     LoadedRecording part() const;
