@@ -4,6 +4,7 @@
 // damaged files, bad records, the question before the table is replaced, and Cancel.
 #include "ChartLine.h"
 #include "DMMChart.h"
+#include "DataModel.h"
 #include "FakeMeterControl.h"
 #include "JournalFixture.h"
 #include "JournalFolder.h"
@@ -402,7 +403,7 @@ void tst_RecordingImport::longRecording()
 {
     // Long enough to be read in parts and shown in slices: every row in its place, the slices
     // in order, and the progress there until the last is shown.
-    const int count = 250001;
+    const int count = DataModel::rowsPerSlice + 1;
     QByteArray csv = ReadingFormat::csvHeader();
     Reading reading;
     reading.function = "Ohm";

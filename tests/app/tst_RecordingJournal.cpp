@@ -3,6 +3,7 @@
 // Close, offered back after an unclean end, and a folder that cannot be written.
 #include "ChartLine.h"
 #include "DMMChart.h"
+#include "DataModel.h"
 #include "DmmData.h"
 #include "FakeMeterControl.h"
 #include "FullFileSystem.h"
@@ -229,7 +230,7 @@ void tst_RecordingJournal::closeWhileShowing()
 {
     // Long enough that the table shows the restored rows in slices: Close between two of them
     // ends cleanly, and the journal keeps every reading it held.
-    const int count = 250001;
+    const int count = DataModel::rowsPerSlice + 1;
     QVector<Reading> readings;
     readings.reserve(count);
     for (int i = 0; i < count; ++i)
