@@ -16,22 +16,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
 #include <limits>
 #include <memory>
 #include <thread>
+#include <utility>
 
 RecordingImporter::RecordingImporter(QWidget *window, RecordingView *view)
     : QObject(window), m_window(window), m_view(view)
 {
-}
-
-RecordingImporter::~RecordingImporter()
-{
-    if (m_release.joinable())
-        m_release.join();
 }
 
 void RecordingImporter::chooseAndOpen()
@@ -62,41 +58,53 @@ bool RecordingImporter::open(const QString &fileName, Purpose purpose)
         return false;
     m_busy = true;
     LoadedRecording recording;
-    const Outcome outcome = load(fileName, &recording);
+    // Packed where it is read, so that showing it takes no time on this thread.
+    recording.packing = true;
+    RecordingView::Prepared prepared;
+    std::unique_ptr<QProgressDialog> progress;
+    const Outcome outcome = load(fileName, &recording, &prepared, &progress);
     bool shown = false;
-    // The same question as the Delete action's, before the table is replaced.
-    if (outcome == Outcome::Loaded &&
-        (purpose == Purpose::Restore || m_view->isEmpty() ||
-         QMessageBox::question(
-             m_window, QString(),
-             QCoreApplication::translate("Widget", "Are you sure you want to delete this data?"),
-             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)) {
-        m_view->show(recording);
-        shown = true;
-        if (purpose == Purpose::Restore)
-            emit restored(fileName, recording.functionCode,
-                          recording.readings.empty() ? QString()
-                                                     : recording.readings.back().function,
-                          int(recording.readings.size()));
-        else
-            emit viewed();
-        if (recording.skipped > 0)
-            QMessageBox::information(
+    if (outcome == Outcome::Loaded) {
+        // The same question as the Delete action's, before the table is replaced; no progress
+        // stays over it.
+        const bool ask = purpose == Purpose::View && !m_view->isEmpty();
+        if (ask)
+            progress.reset();
+        if (!ask ||
+            QMessageBox::question(
                 m_window, QString(),
-                tr("%n record(s) of %1 could not be read and were left out.", "", recording.skipped)
-                    .arg(QDir::toNativeSeparators(fileName)));
+                QCoreApplication::translate("Widget", "Are you sure you want to delete this data?"),
+                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+            const int readings = prepared.rows.size();
+            const QString lastFunction = prepared.rows.function(readings - 1);
+            // The reading has ended once its rows are shown: the progress stays until then,
+            // or goes with the window.
+            QPointer<QProgressDialog> reading = progress.release();
+            m_view->show(std::move(prepared), [reading] { delete reading; });
+            shown = true;
+            if (purpose == Purpose::Restore)
+                emit restored(fileName, recording.functionCode, lastFunction, readings);
+            else
+                emit viewed();
+            if (recording.skipped > 0) {
+                delete reading;
+                QMessageBox::information(
+                    m_window, QString(),
+                    tr("%n record(s) of %1 could not be read and were left out.", "",
+                       recording.skipped)
+                        .arg(QDir::toNativeSeparators(fileName)));
+            }
+        }
     }
-    // A million readings take a while to free: the window goes on meanwhile.
-    if (m_release.joinable())
-        m_release.join();
-    m_release = std::thread(
-        [freed = std::move(recording)]() mutable { std::vector<Reading>().swap(freed.readings); });
+    progress.reset();
     m_busy = false;
     return shown;
 }
 
 RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
-                                                   LoadedRecording *recording)
+                                                   LoadedRecording *recording,
+                                                   RecordingView::Prepared *prepared,
+                                                   std::unique_ptr<QProgressDialog> *progressDialog)
 {
     std::atomic<int> progress{0};
     std::atomic<bool> cancel{false};
@@ -128,13 +136,15 @@ RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
     connect(dialog.get(), &QProgressDialog::canceled, &loop, [&] { cancel = true; });
     std::thread worker([&] {
         result = reader.read(fileName, recording);
+        if (result == RecordingReader::Result::Read)
+            *prepared =
+                RecordingView::prepare(std::move(recording->packed), recording->functionCode);
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     poll.start(50);
     loop.exec();
     worker.join();
     poll.stop();
-    dialog.reset();
 
     if (cancel || result == RecordingReader::Result::Canceled)
         return Outcome::Canceled;
@@ -142,6 +152,8 @@ RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
     QString problem;
     switch (result) {
     case RecordingReader::Result::Read:
+        // Kept until the rows are shown.
+        *progressDialog = std::move(dialog);
         return Outcome::Loaded;
     case RecordingReader::Result::Canceled:
         return Outcome::Canceled;
@@ -165,6 +177,7 @@ RecordingImporter::Outcome RecordingImporter::load(const QString &fileName,
         problem = tr("%1 cannot be opened: %2").arg(name, reader.detail());
         break;
     }
+    dialog.reset();
     QMessageBox::warning(m_window, QString(), problem, QMessageBox::Ok);
     return Outcome::Failed;
 }

@@ -3,12 +3,14 @@
 // question before the table is replaced, and what went wrong.
 #pragma once
 
+#include "RecordingView.h"
+
 #include <QObject>
 #include <QString>
-#include <thread>
+#include <memory>
 
+class QProgressDialog;
 class QWidget;
-class RecordingView;
 struct LoadedRecording;
 
 class RecordingImporter : public QObject
@@ -17,8 +19,6 @@ class RecordingImporter : public QObject
 
 public:
     RecordingImporter(QWidget *window, RecordingView *view);
-    // Waits until the last file's readings are freed.
-    ~RecordingImporter() override;
 
     // Asks for a file, then opens it.
     void chooseAndOpen();
@@ -36,11 +36,12 @@ signals:
 
 private:
     enum class Outcome { Loaded, Canceled, Failed };
-    Outcome load(const QString &fileName, LoadedRecording *recording);
+    // Reads the file behind a progress dialog, which is handed to progress when it was read,
+    // and makes it ready for the view.
+    Outcome load(const QString &fileName, LoadedRecording *recording,
+                 RecordingView::Prepared *prepared, std::unique_ptr<QProgressDialog> *progress);
 
     QWidget *m_window;
     RecordingView *m_view;
     bool m_busy = false;
-    // Frees the readings of the file shown last.
-    std::thread m_release;
 };

@@ -5,6 +5,8 @@
 #include "TimeAxis.h"
 #include "toPixel.h"
 
+#include <utility>
+
 const ChartPoint *ChartLine::pointAt(int index) const
 {
     ChartPoint &point = m_pointCache[size_t(m_nextCached)];
@@ -24,10 +26,15 @@ void ChartLine::appendPoint(ChartPoint *point)
     delete point;
 }
 
-void ChartLine::appendPoints(PackedReadings &&points, const QVector<double> &values)
+void ChartLine::appendPoints(PackedReadings &&points, MinMaxBlocks &&values)
 {
-    for (double value : values)
-        m_values.append(value);
+    if (m_values.size() == 0) {
+        std::swap(m_values, values);
+    } else {
+        for (int i = 0; i < values.size(); ++i)
+            m_values.append(values.at(i));
+    }
+    values.clear();
     m_points.append(std::move(points));
 }
 

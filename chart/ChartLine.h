@@ -26,9 +26,9 @@ public:
     static constexpr int pointCacheSize = 8;
     // Takes ownership.
     void appendPoint(ChartPoint *point);
-    // Appends a whole series at once: values holds the points' values in the same order.
-    // points is empty afterwards.
-    void appendPoints(PackedReadings &&points, const QVector<double> &values);
+    // Appends a whole series at once: values holds the points' values in the same order. Both
+    // are empty afterwards; an empty line takes them over as they are.
+    void appendPoints(PackedReadings &&points, MinMaxBlocks &&values);
     void deletePoints();
     // The points' times, function, range and texts.
     const PackedReadings &readings() const { return m_points; }

@@ -80,9 +80,9 @@ void DMMChart::appendPoint(ChartPoint *point, int line)
     emit contentChanged();
 }
 
-void DMMChart::appendPoints(PackedReadings &&points, const QVector<double> &values, int line)
+void DMMChart::appendPoints(PackedReadings &&points, MinMaxBlocks &&values, int line)
 {
-    m_lines.at(line)->appendPoints(std::move(points), values);
+    m_lines.at(line)->appendPoints(std::move(points), std::move(values));
     if (!m_selecting && !m_zoomed) {
         m_axesDirty = true;
         update();

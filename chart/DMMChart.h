@@ -17,6 +17,7 @@
 #include <QVector>
 
 class ChartLine;
+class MinMaxBlocks;
 class PackedReadings;
 struct ChartPoint;
 class QImage;
@@ -34,7 +35,7 @@ public:
     // Feeding the chart. The chart owns every appended point.
     void appendPoint(ChartPoint *point, int line);
     // A whole series at once, values in the order of the points; points is empty afterwards.
-    void appendPoints(PackedReadings &&points, const QVector<double> &values, int line);
+    void appendPoints(PackedReadings &&points, MinMaxBlocks &&values, int line);
     void clearData();
     void setAutoPrefix(bool on);
     bool hasData() const;

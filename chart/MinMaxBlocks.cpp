@@ -13,8 +13,34 @@ const double positiveInfinity = std::numeric_limits<double>::infinity();
 
 void MinMaxBlocks::append(double value)
 {
-    const int index = m_values.size();
     m_values.append(value);
+    account(m_values.size() - 1);
+}
+
+void MinMaxBlocks::append(QVector<double> &&values)
+{
+    if (!m_values.isEmpty()) {
+        for (double value : qAsConst(values))
+            append(value);
+        values.clear();
+        return;
+    }
+    // A whole series at once: its array is taken over, and the blocks are built over it in
+    // the order single appends would have built them.
+    m_values.swap(values);
+    values.clear();
+    m_min.reserve(m_values.size() / blockSize + 1);
+    m_max.reserve(m_values.size() / blockSize + 1);
+    m_largeMin.reserve(m_values.size() / largeBlockSize + 1);
+    m_largeMax.reserve(m_values.size() / largeBlockSize + 1);
+    m_largeStats.reserve(m_values.size() / largeBlockSize + 1);
+    for (int index = 0; index < m_values.size(); ++index)
+        account(index);
+}
+
+void MinMaxBlocks::account(int index)
+{
+    const double value = m_values.at(index);
     const int block = index / blockSize;
     if (block == m_min.size()) {
         m_min.append(positiveInfinity);

@@ -17,6 +17,8 @@ public:
     MinMaxBlocks() { clear(); }
 
     void append(double value);
+    // The same for each of values in order; values is empty afterwards.
+    void append(QVector<double> &&values);
     void clear();
     int size() const { return m_values.size(); }
     double at(int index) const { return m_values.at(index); }
@@ -92,6 +94,9 @@ public:
     }
 
 private:
+    // Takes the value at index into the blocks and statistics; those before it are in already.
+    void account(int index);
+
     static constexpr int blockSize = 16;
     static constexpr int largeBlockSize = 16 * blockSize;
 

@@ -6,10 +6,14 @@
 #include "TableColumn.h"
 
 #include <QMutexLocker>
+#include <QTimer>
+#include <utility>
 
 DataModel::DataModel(const QList<TableColumn *> &columns, QObject *parent)
-    : QAbstractTableModel(parent), columns(columns)
+    : QAbstractTableModel(parent), sliceTimer(new QTimer(this)), columns(columns)
 {
+    sliceTimer->setInterval(0);
+    connect(sliceTimer, &QTimer::timeout, this, &DataModel::showSlice);
 }
 
 DataModel::~DataModel()
@@ -20,7 +24,7 @@ DataModel::~DataModel()
 
 int DataModel::rowCount(const QModelIndex &) const
 {
-    return rows.size();
+    return shown;
 }
 
 int DataModel::columnCount(const QModelIndex &) const
@@ -67,12 +71,14 @@ QVariant DataModel::headerData(int section, Qt::Orientation orientation, int rol
 bool DataModel::removeRows(int row, int count, const QModelIndex &parent)
 {
     // Only existing rows are announced and removed, so views never see phantom rows.
+    showAll();
     if (row < 0 || row > rowCount() - 1 || count < 1 || parent.isValid())
         return false;
     const int last = qMin(row + count, rowCount()) - 1;
     QMutexLocker lock(&mutex);
     beginRemoveRows(parent, row, last);
     rows.erase(row, last - row + 1);
+    shown = rows.size();
     endRemoveRows();
     return true;
 }
@@ -90,10 +96,12 @@ void DataModel::append(const DmmData *data)
 
 void DataModel::appendRow(const DmmData &data)
 {
+    showAll();
     QMutexLocker lock(&mutex);
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
     rows.append(data.dateTime(), data.function(), data.range(), data.valueText(), data.unit());
+    shown = rows.size();
     endInsertRows();
 }
 
@@ -101,26 +109,76 @@ void DataModel::appendRows(PackedReadings &&newRows)
 {
     if (newRows.isEmpty())
         return;
-    QMutexLocker lock(&mutex);
-    const int first = rowCount();
-    beginInsertRows(QModelIndex(), first, first + newRows.size() - 1);
-    rows.append(std::move(newRows));
-    endInsertRows();
+    showAll();
+    {
+        QMutexLocker lock(&mutex);
+        rows.append(std::move(newRows));
+    }
+    showSlice();
+}
+
+void DataModel::showSlice()
+{
+    if (!showingRows()) {
+        sliceTimer->stop();
+        return;
+    }
+    {
+        QMutexLocker lock(&mutex);
+        const int last = qMin(shown + rowsPerSlice, rows.size()) - 1;
+        beginInsertRows(QModelIndex(), shown, last);
+        shown = last + 1;
+        endInsertRows();
+    }
+    if (showingRows()) {
+        sliceTimer->start();
+    } else {
+        sliceTimer->stop();
+        emit rowsShown();
+    }
+}
+
+void DataModel::showAll()
+{
+    if (!showingRows())
+        return;
+    sliceTimer->stop();
+    {
+        QMutexLocker lock(&mutex);
+        beginInsertRows(QModelIndex(), shown, rows.size() - 1);
+        shown = rows.size();
+        endInsertRows();
+    }
+    emit rowsShown();
 }
 
 void DataModel::clear()
 {
     if (rows.isEmpty())
         return;
-    QMutexLocker lock(&mutex);
-    beginRemoveRows(QModelIndex(), 0, rowCount() - 1);
-    rows.clear();
-    endRemoveRows();
+    const bool waiting = showingRows();
+    sliceTimer->stop();
+    {
+        QMutexLocker lock(&mutex);
+        if (shown > 0)
+            beginRemoveRows(QModelIndex(), 0, shown - 1);
+        rows.clear();
+        const bool announced = shown > 0;
+        shown = 0;
+        if (announced)
+            endRemoveRows();
+    }
+    if (waiting)
+        emit rowsShown();
 }
 
 std::unique_ptr<DataModel> DataModel::copy() const
 {
     auto copy = std::make_unique<DataModel>(columns);
     copy->rows = rows;
+    // Rows still waiting for their slice are not in the table yet.
+    if (showingRows())
+        copy->rows.erase(shown, rows.size() - shown);
+    copy->shown = shown;
     return copy;
 }

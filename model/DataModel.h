@@ -10,6 +10,7 @@
 #include <memory>
 
 class DmmData;
+class QTimer;
 struct TableColumn;
 
 class DataModel : public QAbstractTableModel
@@ -39,18 +40,34 @@ public:
     void append(const DmmData *data);
     // The same, where the reading goes on to another owner.
     void appendRow(const DmmData &data);
-    // A whole recording read from a file, announced to the views as one insertion; rows is
-    // empty afterwards.
+    // A whole recording read from a file; newRows is empty afterwards. The rows are announced
+    // to the views in slices, one per turn of the event loop: a million rows announced at
+    // once hold the window for a tenth of a second. rowsShown() follows the last slice.
     void appendRows(PackedReadings &&newRows);
     void clear();
+    // True while rows wait to be announced.
+    bool showingRows() const { return shown < rows.size(); }
     // The rows as they are now, in a model of their own that another thread may read: a
     // recording's packed rows are copied at once, whatever their number.
     std::unique_ptr<DataModel> copy() const;
 
+    static constexpr int rowsPerSlice = 250000;
+
+signals:
+    // No rows wait to be announced any more: all are shown, or they were cleared.
+    void rowsShown();
+
 private:
+    void showSlice();
+    // Announces what waits at once, before rows change otherwise.
+    void showAll();
+
     // A reading object carries far more than its cells, and a long recording keeps a row for
     // every reading: only what the table shows is kept, packed.
     PackedReadings rows;
+    // The rows announced to the views; those after them wait for their slice.
+    int shown = 0;
+    QTimer *sliceTimer;
     QList<TableColumn *> columns;
     QMutex mutex;
 };

@@ -119,8 +119,20 @@ void PackedReadings::append(PackedReadings &&other)
     }
     QVector<quint32> kinds;
     kinds.reserve(other.m_kinds.size());
-    for (const Kind &kind : qAsConst(other.m_kinds))
+    bool sameIndices = true;
+    for (const Kind &kind : qAsConst(other.m_kinds)) {
         kinds.append(kindIndex(kind));
+        sameIndices = sameIndices && kinds.last() == quint32(kinds.size() - 1);
+    }
+    for (int text = 0; text < other.m_texts.size(); ++text)
+        sameIndices = sameIndices && textIndex(other.m_texts.at(text)) == quint32(text);
+    // Parts of one recording nearly always name the same few kinds and texts in the same
+    // order: their records then come over as they are.
+    if (sameIndices) {
+        m_records.insert(m_records.end(), other.m_records.cbegin(), other.m_records.cend());
+        other.clear();
+        return;
+    }
     for (Record record : other.m_records) {
         const bool indexed = record.kind & textIndexBit;
         record.kind = kinds.at(int(record.kind & ~textIndexBit));

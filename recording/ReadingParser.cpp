@@ -185,13 +185,27 @@ QString ReadingParser::text(int field, const char *data, int size)
     QByteArray &last = m_lastBytes[size_t(field)];
     if (last.size() == size && std::memcmp(last.constData(), data, size_t(size)) == 0)
         return m_lastText[size_t(field)];
-    if (!validUtf8(data, size)) {
+    // A value text differs from row to row: the last one's room is used again once the
+    // reading that shared it is gone.
+    bool ascii = true;
+    for (int i = 0; i < size && ascii; ++i)
+        ascii = uchar(data[i]) < 0x80;
+    if (!ascii && !validUtf8(data, size)) {
         m_badText = true;
         return QString();
     }
-    last = QByteArray(data, size);
-    m_lastText[size_t(field)] = QString::fromUtf8(data, size);
-    return m_lastText[size_t(field)];
+    last.resize(size);
+    std::memcpy(last.data(), data, size_t(size));
+    QString &text = m_lastText[size_t(field)];
+    if (ascii) {
+        text.resize(size);
+        QChar *out = text.data();
+        for (int i = 0; i < size; ++i)
+            out[i] = QLatin1Char(data[i]);
+    } else {
+        text = QString::fromUtf8(data, size);
+    }
+    return text;
 }
 
 bool ReadingParser::read(const Fields &fields, Reading *reading)

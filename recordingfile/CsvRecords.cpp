@@ -6,7 +6,14 @@
 
 CsvRecords::Parse CsvRecords::parse(const QByteArray &record, std::vector<QByteArray> *fields)
 {
-    fields->clear();
+    // The fields of the record before are used again: a field that points into the text then
+    // costs no allocation.
+    size_t count = 0;
+    auto next = [&]() -> QByteArray & {
+        if (count == fields->size())
+            fields->emplace_back();
+        return (*fields)[count++];
+    };
     const char *text = record.constData();
     int size = record.size();
     if (size > 0 && text[size - 1] == '\r')
@@ -30,19 +37,21 @@ CsvRecords::Parse CsvRecords::parse(const QByteArray &record, std::vector<QByteA
                 }
                 field.append(text[i++]);
             }
-            if (!closed)
-                return Parse::Open;
-            if (i < size && text[i] != ',')
-                return Parse::Bad;
-            fields->push_back(field);
+            if (!closed || (i < size && text[i] != ',')) {
+                fields->resize(count);
+                return closed ? Parse::Bad : Parse::Open;
+            }
+            next() = field;
         } else {
             const int start = i;
             while (i < size && text[i] != ',')
                 ++i;
-            fields->push_back(QByteArray::fromRawData(text + start, i - start));
+            next().setRawData(text + start, uint(i - start));
         }
-        if (i >= size)
+        if (i >= size) {
+            fields->resize(count);
             return Parse::Good;
+        }
         ++i; // the comma
     }
 }

@@ -13,7 +13,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <functional>
-#include <iterator>
 #include <sqlite3.h>
 #include <thread>
 #include <vector>
@@ -38,7 +37,7 @@ RecordingReader::Result finished(const LoadedRecording &recording, std::atomic<i
 {
     if (progress)
         progress->store(1000);
-    if (!recording.readings.empty())
+    if (recording.count() > 0)
         return RecordingReader::Result::Read;
     return recording.skipped > 0 ? RecordingReader::Result::Damaged
                                  : RecordingReader::Result::Empty;
@@ -129,7 +128,7 @@ RecordingReader::Result RecordingReader::readText(QIODevice *device, qint64 tota
     bool sawReading = false;
     auto keep = [&](Reading &&reading) {
         sawReading = true;
-        recording->readings.push_back(std::move(reading));
+        recording->keep(std::move(reading));
     };
     CsvRecords records([&](const std::vector<QByteArray> &fields) {
         Reading reading;
@@ -146,7 +145,7 @@ RecordingReader::Result RecordingReader::readText(QIODevice *device, qint64 tota
         // Room for as many readings as lines like the first would fill the file: moving a
         // million readings as the list grows costs more than reading them. Bounded, as the
         // rest of the file may hold longer lines or none at all.
-        if (++count == 1 && !tooLong && total > 0)
+        if (++count == 1 && !tooLong && total > 0 && !recording->packing)
             recording->readings.reserve(size_t(qMin<qint64>(total / (line.size() + 1), 1 << 22)));
         if (count % reportEvery == 0) {
             if (canceled())
@@ -305,20 +304,23 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
         sqlite3_finalize(statement);
     }
 
+    // The first and last row are found at once; the rows between them are counted beside the
+    // reading, which also walks what a damaged file may have spoiled where the reading does
+    // not look.
     qint64 total = 0;
     qint64 firstRow = 0;
     qint64 lastRow = -1;
-    if (sqlite3_prepare_v2(db, "SELECT count(*), min(rowid), max(rowid) FROM readings", -1,
-                           &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT min(rowid), max(rowid) FROM readings", -1, &statement,
+                           nullptr) != SQLITE_OK)
         return fail(Result::Damaged);
     if (sqlite3_step(statement) != SQLITE_ROW) {
         sqlite3_finalize(statement);
         return fail(Result::Damaged);
     }
-    if (sqlite3_column_int64(statement, 0) > 0) {
-        total = sqlite3_column_int64(statement, 0);
-        firstRow = sqlite3_column_int64(statement, 1);
-        lastRow = sqlite3_column_int64(statement, 2);
+    if (sqlite3_column_type(statement, 0) != SQLITE_NULL) {
+        firstRow = sqlite3_column_int64(statement, 0);
+        lastRow = sqlite3_column_int64(statement, 1);
+        total = lastRow - firstRow + 1;
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
@@ -327,11 +329,16 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
     // A long recording is read in parts side by side, each on a connection of its own.
     const int parts = int(qBound<qint64>(1, total / 100000, 4));
     const qint64 span = (lastRow - firstRow) / parts + 1;
-    std::vector<LoadedRecording> loaded(static_cast<size_t>(parts));
+    std::vector<LoadedRecording> loaded;
+    for (int part = 0; part < parts; ++part)
+        loaded.push_back(recording->part());
     std::vector<int> results(static_cast<size_t>(parts), SQLITE_DONE);
     std::vector<QString> details(static_cast<size_t>(parts));
     std::atomic<qint64> done{0};
     std::vector<std::thread> threads;
+    int counted = SQLITE_ROW;
+    QString countDetail;
+    threads.emplace_back([&] { counted = countRows(fileName, &countDetail); });
     for (int part = 0; part < parts; ++part) {
         threads.emplace_back([&, part] {
             const qint64 first = firstRow + span * part;
@@ -344,22 +351,40 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
         thread.join();
     if (canceled())
         return Result::Canceled;
-    size_t count = 0;
     for (int part = 0; part < parts; ++part) {
         const int step = results[size_t(part)];
         if (step != SQLITE_DONE) {
             m_detail = details[size_t(part)];
             return step == SQLITE_BUSY || step == SQLITE_LOCKED ? Result::Locked : Result::Damaged;
         }
-        count += loaded[size_t(part)].readings.size();
     }
-    recording->readings.reserve(count);
-    for (LoadedRecording &part : loaded) {
-        std::move(part.readings.begin(), part.readings.end(),
-                  std::back_inserter(recording->readings));
-        recording->skipped += part.skipped;
+    if (counted != SQLITE_ROW) {
+        m_detail = countDetail;
+        return counted == SQLITE_BUSY || counted == SQLITE_LOCKED ? Result::Locked
+                                                                  : Result::Damaged;
     }
+    for (LoadedRecording &part : loaded)
+        recording->append(std::move(part));
     return finished(*recording, m_progress);
+}
+
+int RecordingReader::countRows(const QString &fileName, QString *detail)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    int step = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db,
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (step == SQLITE_OK) {
+        sqlite3_busy_timeout(db, busyTimeoutMs);
+        step = sqlite3_prepare_v2(db, "SELECT count(*) FROM readings", -1, &statement, nullptr);
+    }
+    if (step == SQLITE_OK)
+        step = sqlite3_step(statement);
+    if (step != SQLITE_ROW)
+        *detail = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return step;
 }
 
 int RecordingReader::readRows(const QString &fileName, qint64 first, qint64 last,
@@ -388,7 +413,8 @@ int RecordingReader::readRows(const QString &fileName, qint64 first, qint64 last
     const int valueField = ReadingParser::fieldOf("value");
     for (int column = 0; column < columns; ++column)
         fieldOfColumn.push_back(ReadingParser::fieldOf(sqlite3_column_name(statement, column)));
-    recording->readings.reserve(size_t(qBound<qint64>(0, last - first + 1, 100000000)));
+    if (!recording->packing)
+        recording->readings.reserve(size_t(qBound<qint64>(0, last - first + 1, 100000000)));
 
     ReadingParser parser;
     qint64 rows = 0;
@@ -411,13 +437,21 @@ int RecordingReader::readRows(const QString &fileName, qint64 first, qint64 last
                 values.valueNumber = sqlite3_column_double(statement, column);
                 continue;
             }
+            // The flags, as the library would write them, without its conversion.
+            if (type == SQLITE_INTEGER) {
+                const sqlite3_int64 number = sqlite3_column_int64(statement, column);
+                if (number == 0 || number == 1) {
+                    values.set(field, number == 1 ? "1" : "0", 1);
+                    continue;
+                }
+            }
             const auto *text =
                 reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
             values.set(field, text, sqlite3_column_bytes(statement, column));
         }
         Reading reading;
         if (parser.read(values, &reading))
-            recording->readings.push_back(std::move(reading));
+            recording->keep(std::move(reading));
         else
             ++recording->skipped;
     }

@@ -56,6 +56,9 @@ private:
 
     bool canceled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
     void report(qint64 done, qint64 total);
+    // Counts the rows of the readings table on a connection of this thread's own: SQLITE_ROW
+    // when all could be counted.
+    static int countRows(const QString &fileName, QString *detail);
     // The rows first to last of the readings table, on a connection of this thread's own;
     // SQLITE_DONE when every one was read.
     int readRows(const QString &fileName, qint64 first, qint64 last, LoadedRecording *recording,

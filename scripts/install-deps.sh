@@ -3,8 +3,8 @@
 # Installs the Debian packages needed to build, run and test the application; skips what is present.
 # The build's own list is the source package's Build-Depends (debian/control), so the package
 # and a developer's machine never disagree; below it, the tools of the checks that run outside
-# the package build (fuzzers, benchmarks with their peer baselines, the package check,
-# screenshots).
+# the package build (fuzzers, benchmarks with their peer baselines and the profilers their
+# figures are explained with, the package check, screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +24,7 @@ packages+=(
     xvfb xauth imagemagick twm
     python3-pyatspi at-spi2-core dbus-daemon x11-utils xdotool file
     mmdebstrap uidmap
+    linux-perf strace
 )
 
 # One query for all: a run of dpkg-query per package costs seconds on a busy machine.

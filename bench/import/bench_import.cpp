@@ -169,11 +169,17 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     window.openRecording(fileName);
-    // The chart draws the million points at its next paint.
+    // The table shows its rows over the next turns of the event loop; the chart draws the
+    // million points at its next paint.
+    const QAbstractItemModel *model = window.findChild<QTableView *>(QStringLiteral("tv"))->model();
+    QElapsedTimer waited;
+    waited.start();
+    while (model->rowCount() < rows && waited.elapsed() < 60000)
+        QCoreApplication::processEvents();
     window.repaint();
     QCoreApplication::processEvents();
     const qint64 elapsed = clock.elapsed();
-    const int imported = window.findChild<QTableView *>(QStringLiteral("tv"))->model()->rowCount();
+    const int imported = model->rowCount();
     if (rows == 1000000)
         std::printf("import_ms_1m: %lld\n", elapsed);
     else

@@ -43,6 +43,8 @@ bool writeInterruptedJournal(const QString &fileName, int functionCode,
     }
     sqlite3_finalize(statement);
     statement = nullptr;
+    // One transaction: a long journal is written in a blink.
+    ok = ok && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     ok = ok && sqlite3_prepare_v2(db, ReadingTable::insert, -1, &statement, nullptr) == SQLITE_OK;
     QByteArray timeBuffer;
     for (const Reading &reading : readings) {
@@ -53,6 +55,7 @@ bool writeInterruptedJournal(const QString &fileName, int functionCode,
         sqlite3_reset(statement);
     }
     sqlite3_finalize(statement);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
 }

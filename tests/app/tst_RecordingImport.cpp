@@ -4,6 +4,7 @@
 // damaged files, bad records, the question before the table is replaced, and Cancel.
 #include "ChartLine.h"
 #include "DMMChart.h"
+#include "DataModel.h"
 #include "FakeMeterControl.h"
 #include "JournalFixture.h"
 #include "JournalFolder.h"
@@ -400,8 +401,9 @@ void tst_RecordingImport::cancel()
 
 void tst_RecordingImport::longRecording()
 {
-    // Long enough to be read and laid out in parts: every row in its place.
-    const int count = 250001;
+    // Long enough to be read in parts and shown in slices: every row in its place, the slices
+    // in order, and the progress there until the last is shown.
+    const int count = DataModel::rowsPerSlice + 1;
     QByteArray csv = ReadingFormat::csvHeader();
     Reading reading;
     reading.function = "Ohm";
@@ -419,9 +421,26 @@ void tst_RecordingImport::longRecording()
     writeFile(fileName, csv);
     Widget window;
     window.show();
-    window.openRecording(fileName);
     QAbstractItemModel *table = window.findChild<QTableView *>("tv")->model();
-    QCOMPARE(table->rowCount(), count);
+    int announced = 0;
+    int slices = 0;
+    bool inOrder = true;
+    bool progressUntilShown = true;
+    connect(table, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &, int first, int last) {
+                inOrder = inOrder && first == announced && last >= first;
+                announced = last + 1;
+                ++slices;
+                progressUntilShown =
+                    progressUntilShown && window.findChild<QProgressDialog *>() != nullptr;
+            });
+    window.openRecording(fileName);
+    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), count, 60000);
+    QVERIFY(inOrder);
+    QCOMPARE(announced, count);
+    QVERIFY2(slices > 1, "a long recording is shown in slices");
+    QVERIFY(progressUntilShown);
+    QTRY_VERIFY(!window.findChild<QProgressDialog *>());
     const ChartLine *line = window.findChild<DMMChart *>("chart")->lines().first();
     QCOMPARE(line->pointCount(), count);
     for (int row : {0, 1, count / 4 - 1, count / 4, count / 2, count * 3 / 4, count - 1}) {

@@ -3,6 +3,7 @@
 // Close, offered back after an unclean end, and a folder that cannot be written.
 #include "ChartLine.h"
 #include "DMMChart.h"
+#include "DataModel.h"
 #include "DmmData.h"
 #include "FakeMeterControl.h"
 #include "FullFileSystem.h"
@@ -61,6 +62,7 @@ private slots:
     void closeEndsCleanly();
     void restore_data();
     void restore();
+    void closeWhileShowing();
     void folderNotWritable_data();
     void folderNotWritable();
     void noMeterNote();
@@ -222,6 +224,51 @@ void tst_RecordingJournal::restore()
     third.show();
     QTest::qWait(300);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_RecordingJournal::closeWhileShowing()
+{
+    // Long enough that the table shows the restored rows in slices: Close between two of them
+    // ends cleanly, and the journal keeps every reading it held.
+    const int count = DataModel::rowsPerSlice + 1;
+    QVector<Reading> readings;
+    readings.reserve(count);
+    for (int i = 0; i < count; ++i)
+        readings << stored(i, false);
+    const QString name =
+        JournalFolder::newFileName(JournalFolder::path(), QDateTime::currentDateTime());
+    QVERIFY(writeInterruptedJournal(name, 1, readings));
+    readings.clear();
+
+    QString question;
+    answerNextMessageBox(&question, QMessageBox::Yes);
+    int slices = 0;
+    int shownAtClose = -1;
+    {
+        Widget window;
+        QAbstractItemModel *table = tableOf(window);
+        connect(table, &QAbstractItemModel::rowsInserted, this, [&] {
+            if (++slices == 1) {
+                QTimer::singleShot(0, &window, [&] {
+                    shownAtClose = table->rowCount();
+                    window.close();
+                });
+            }
+        });
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(shownAtClose >= 0 && !window.isVisible(), 60000);
+        QVERIFY(!question.isEmpty());
+        QVERIFY2(shownAtClose < count, "closed before the last slice was shown");
+        const JournalFile::Status status = JournalFile::status(name);
+        QVERIFY(status.readable);
+        QVERIFY(status.endedCleanly);
+        QCOMPARE(status.readings, qint64(count));
+    }
+    QCOMPARE(integrityOf(name), QStringLiteral("ok"));
+    LoadedRecording recording;
+    QCOMPARE(RecordingReader().read(name, &recording), RecordingReader::Result::Read);
+    QCOMPARE(int(recording.readings.size()), count);
+    QCOMPARE(recording.readings.back().valueText, stored(count - 1, false).valueText);
 }
 
 void tst_RecordingJournal::folderNotWritable_data()

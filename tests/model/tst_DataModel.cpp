@@ -40,6 +40,8 @@ private slots:
     void timeStamp();
     void removeRows_data();
     void removeRows();
+    void rowsInSlices_data();
+    void rowsInSlices();
 
 private:
     QList<TableColumn *> columns;
@@ -186,6 +188,70 @@ void tst_DataModel::removeRows()
                  5 - left.size());
     else
         QCOMPARE(announced.count(), 0);
+}
+
+void tst_DataModel::rowsInSlices_data()
+{
+    // What happens while rows still wait for their slice: they are announced first, in order.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("a live reading") << QStringLiteral("append");
+    QTest::newRow("a row removed") << QStringLiteral("remove");
+    QTest::newRow("cleared") << QStringLiteral("clear");
+    QTest::newRow("copied") << QStringLiteral("copy");
+}
+
+void tst_DataModel::rowsInSlices()
+{
+    QFETCH(QString, meanwhile);
+    const int count = DataModel::rowsPerSlice * 2 + 3;
+    PackedReadings rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(1797500000000LL + i * 1000LL, 3600, QStringLiteral("DCV"),
+                    QStringLiteral("20V"), QString::number(i), QStringLiteral("V"));
+    int announced = 0;
+    bool inOrder = true;
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &, int first, int last) {
+                inOrder = inOrder && first == announced;
+                announced = last + 1;
+            });
+    QSignalSpy shown(model, &DataModel::rowsShown);
+    model->appendRows(std::move(rows));
+    QVERIFY(rows.isEmpty());
+    QCOMPARE(model->rowCount(), DataModel::rowsPerSlice);
+    QVERIFY(model->showingRows());
+    QCOMPARE(shown.count(), 0);
+
+    int expected = count;
+    if (meanwhile == QLatin1String("append")) {
+        model->append(reading(QStringLiteral("live")));
+        ++expected;
+        QCOMPARE(model->index(count, 4).data().toString(), QStringLiteral("live"));
+    } else if (meanwhile == QLatin1String("remove")) {
+        QVERIFY(model->removeRows(0, 1));
+        --expected;
+        QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("1"));
+    } else if (meanwhile == QLatin1String("clear")) {
+        model->clear();
+        expected = 0;
+    } else if (meanwhile == QLatin1String("copy")) {
+        // A copy holds what the table shows now.
+        const std::unique_ptr<DataModel> copy = model->copy();
+        QCOMPARE(copy->rowCount(), DataModel::rowsPerSlice);
+        QVERIFY(!copy->showingRows());
+    }
+    QTRY_VERIFY(!model->showingRows());
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(model->rowCount(), expected);
+    QVERIFY(inOrder);
+    if (meanwhile != QLatin1String("clear")) {
+        // Every row announced once, a removed one too.
+        QCOMPARE(announced, meanwhile == QLatin1String("append") ? count + 1 : count);
+        const int first = meanwhile == QLatin1String("remove") ? 1 : 0;
+        for (int row : {0, DataModel::rowsPerSlice - 1, DataModel::rowsPerSlice, count - 2 - first})
+            QCOMPARE(model->index(row, 4).data().toString(), QString::number(row + first));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_DataModel)
