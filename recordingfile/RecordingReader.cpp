@@ -43,6 +43,18 @@ RecordingReader::Result finished(const LoadedRecording &recording, std::atomic<i
                                  : RecordingReader::Result::Empty;
 }
 
+// Opens fileName read-only with the usual busy wait and prepares sql; the SQLite result code.
+int openStatement(const QString &fileName, const char *sql, sqlite3 **db, sqlite3_stmt **statement)
+{
+    int step = sqlite3_open_v2(QFile::encodeName(fileName).constData(), db,
+                               SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (step == SQLITE_OK) {
+        sqlite3_busy_timeout(*db, busyTimeoutMs);
+        step = sqlite3_prepare_v2(*db, sql, -1, statement, nullptr);
+    }
+    return step;
+}
+
 } // namespace
 
 RecordingReader::RecordingReader(std::atomic<int> *progress, const std::atomic<bool> *cancel)
@@ -372,12 +384,7 @@ int RecordingReader::countRows(const QString &fileName, QString *detail)
 {
     sqlite3 *db = nullptr;
     sqlite3_stmt *statement = nullptr;
-    int step = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db,
-                               SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (step == SQLITE_OK) {
-        sqlite3_busy_timeout(db, busyTimeoutMs);
-        step = sqlite3_prepare_v2(db, "SELECT count(*) FROM readings", -1, &statement, nullptr);
-    }
+    int step = openStatement(fileName, "SELECT count(*) FROM readings", &db, &statement);
     if (step == SQLITE_OK)
         step = sqlite3_step(statement);
     if (step != SQLITE_ROW)
@@ -393,14 +400,9 @@ int RecordingReader::readRows(const QString &fileName, qint64 first, qint64 last
 {
     sqlite3 *db = nullptr;
     sqlite3_stmt *statement = nullptr;
-    int step = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db,
-                               SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (step == SQLITE_OK) {
-        sqlite3_busy_timeout(db, busyTimeoutMs);
-        step = sqlite3_prepare_v2(
-            db, "SELECT * FROM readings WHERE rowid BETWEEN ? AND ? ORDER BY rowid", -1, &statement,
-            nullptr);
-    }
+    int step =
+        openStatement(fileName, "SELECT * FROM readings WHERE rowid BETWEEN ? AND ? ORDER BY rowid",
+                      &db, &statement);
     if (step != SQLITE_OK) {
         *detail = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
