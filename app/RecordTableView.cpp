@@ -3,6 +3,7 @@
 #include "RecordTableView.h"
 
 #include <QEvent>
+#include <QHeaderView>
 
 RecordTableView::RecordTableView(QWidget *parent) : QTableView(parent) {}
 
@@ -54,14 +55,21 @@ void RecordTableView::doItemsLayout()
         QTableView::doItemsLayout();
         return;
     }
-    // Rows added below the others move none of those shown: the layout updates the scroll
-    // range and headers, and only the new rows, where in sight, are painted. Scrolling to
-    // them moves the pixels already there.
+    // Rows added below the others change none of those shown: the layout updates the scroll
+    // range and headers, and only the new rows, where in sight, are painted. Where the new
+    // range moves the rows (a table scrolled to its end is aligned to its last row), the
+    // pixels already there move with them, as scrolling moves them.
     QWidget *area = viewport();
+    const int left = horizontalHeader()->offset();
+    const int above = verticalHeader()->offset();
     const bool wasDisabled = area->testAttribute(Qt::WA_UpdatesDisabled);
     area->setAttribute(Qt::WA_UpdatesDisabled, true);
     QTableView::doItemsLayout();
     area->setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
+    const int dx = left - horizontalHeader()->offset();
+    const int dy = above - verticalHeader()->offset();
+    if (dx || dy)
+        area->scroll(isRightToLeft() ? -dx : dx, dy);
     const int top = rowViewportPosition(first);
     if (top < area->height())
         area->update(0, qMax(top, 0), area->width(), area->height() - qMax(top, 0));
