@@ -7,6 +7,7 @@
 #include "Widget.h"
 
 #include <QAbstractItemModel>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QScreen>
@@ -61,6 +62,7 @@ private slots:
     void readingRepaintsWhatChanged_data();
     void readingRepaintsWhatChanged();
     void noTimerBetweenReadings();
+    void statisticsFitWhenShown();
 
 private:
     // Readings one per turn of the event loop, each handled and painted before the next.
@@ -160,6 +162,36 @@ void tst_IdleWork::noTimerBetweenReadings()
     QTest::qWait(2000);
     QVERIFY2(log.timers.isEmpty(), qPrintable(log.timers.join(QStringLiteral(", "))));
     QVERIFY2(log.paints.isEmpty(), qPrintable(QString::number(log.paints.size())));
+}
+
+// The hidden dock's rows are not refitted per reading; shown, they fit what it shows.
+void tst_IdleWork::statisticsFitWhenShown()
+{
+    Widget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *dock = window.findChild<QDockWidget *>(QStringLiteral("dwStatistics"));
+    auto *view = window.findChild<QTableView *>(QStringLiteral("tvStatistics"));
+    dock->hide();
+    int serial = 0;
+    record(window, 5, &serial);
+    // Long texts that need more room than a default row where they wrap.
+    QFont large = view->font();
+    large.setPointSize(large.pointSize() * 3);
+    view->setFont(large);
+    record(window, 5, &serial);
+
+    dock->show();
+    QTRY_VERIFY(view->isVisible());
+    QHeaderView *rows = view->verticalHeader();
+    QCOMPARE(rows->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    QVector<int> shown;
+    for (int row = 0; row < rows->count(); ++row)
+        shown << rows->sectionSize(row);
+    rows->resizeSections(QHeaderView::ResizeToContents);
+    for (int row = 0; row < rows->count(); ++row)
+        QCOMPARE(rows->sectionSize(row), shown.at(row));
+    QVERIFY(shown.first() > rows->defaultSectionSize());
 }
 
 QTEST_MAIN(tst_IdleWork)
