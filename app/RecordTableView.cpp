@@ -2,10 +2,15 @@
 // The record table's view.
 #include "RecordTableView.h"
 
+#include "RecordRowHeader.h"
+
 #include <QEvent>
 #include <QHeaderView>
 
-RecordTableView::RecordTableView(QWidget *parent) : QTableView(parent) {}
+RecordTableView::RecordTableView(QWidget *parent) : QTableView(parent)
+{
+    setVerticalHeader(new RecordRowHeader(this));
+}
 
 void RecordTableView::setModel(QAbstractItemModel *model)
 {

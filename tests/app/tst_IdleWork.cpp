@@ -146,6 +146,8 @@ void tst_IdleWork::readingRepaintsWhatChanged()
     const QImage fresh = view->viewport()->grab().toImage().convertToFormat(shown.format());
     QCOMPARE(shown.copy(tableArea), fresh);
     QCOMPARE(view->rowAt(view->viewport()->height() - 1), view->model()->rowCount() - 1);
+    // The row header measures one row as the toolkit's measures many.
+    QCOMPARE(view->verticalHeader()->sizeHint(), view->verticalHeader()->QHeaderView::sizeHint());
 }
 
 void tst_IdleWork::noTimerBetweenReadings()
