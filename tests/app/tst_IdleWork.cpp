@@ -133,6 +133,11 @@ void tst_IdleWork::readingRepaintsWhatChanged()
         // The chart covers its area: the window behind it is not painted for a reading.
         if (paint.receiver == &window)
             QVERIFY(!paint.bounds.intersects(chartArea));
+        // Nor, once the table scrolls, are the window and the docks behind the LCD panel and
+        // the table's scroll bar.
+        if (alreadyShown > readings)
+            QVERIFY2(paint.receiver != &window && !qobject_cast<QDockWidget *>(paint.receiver),
+                     paint.receiver->objectName().toLatin1());
     }
     QVERIFY(tablePaints <= readings + 2);
     QVERIFY2(wholeTable.size() <= (alreadyShown < readings ? 2 : 0),
