@@ -17,7 +17,11 @@ AfterFirstPaint::AfterFirstPaint(QWidget *window, std::function<void()> work)
     : QObject(window), m_work(std::move(work))
 {
     window->installEventFilter(this);
-    QTimer::singleShot(LatestMs, this, &AfterFirstPaint::finish);
+    // A timer of its own, which ends with this object: once the work has run, nothing fires.
+    auto *latest = new QTimer(this);
+    latest->setSingleShot(true);
+    connect(latest, &QTimer::timeout, this, &AfterFirstPaint::finish);
+    latest->start(LatestMs);
 }
 
 void AfterFirstPaint::run(QWidget *window, std::function<void()> work)

@@ -18,7 +18,8 @@ StatisticsDock::StatisticsDock(StatisticsModel *model, QWidget *parent)
     m_view->setObjectName(QStringLiteral("tvStatistics"));
     m_view->setModel(model);
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Rows fit their texts while shown (showEvent).
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_limits->setObjectName(QStringLiteral("btnLimits"));
     m_limits->setToolTip(tr("Set the upper and lower limits that readings are checked against"));
@@ -30,4 +31,20 @@ StatisticsDock::StatisticsDock(StatisticsModel *model, QWidget *parent)
     layout->addWidget(m_view);
     layout->addWidget(m_limits, 0, Qt::AlignLeft);
     setWidget(content);
+}
+
+void StatisticsDock::showEvent(QShowEvent *event)
+{
+    QHeaderView *rows = m_view->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::ResizeToContents);
+    rows->resizeSections(QHeaderView::ResizeToContents);
+    QDockWidget::showEvent(event);
+}
+
+void StatisticsDock::hideEvent(QHideEvent *event)
+{
+    // The figures change with every reading; fitting the rows of a hidden dock to them would
+    // lay it out each time for nobody.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QDockWidget::hideEvent(event);
 }

@@ -20,6 +20,10 @@ public:
 signals:
     void limitsRequested();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     QTableView *m_view;
     QPushButton *m_limits;

@@ -63,6 +63,9 @@ DMMChart::DMMChart(QWidget *parent) : QFrame(parent), m_tmrIndicator(new QTimer(
     m_tmrIndicator->setSingleShot(true);
     connect(m_tmrIndicator, &QTimer::timeout, this, &DMMChart::slotTmrIndicatorTimeout);
     setAttribute(Qt::WA_MouseTracking);
+    // Every paint covers the whole widget, so a new reading repaints the chart alone and not
+    // the dock and window behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 DMMChart::~DMMChart()
@@ -438,7 +441,10 @@ void DMMChart::paintEvent(QPaintEvent *event)
         QMutexLocker locker(&m_mutex);
         composeLayers();
         locker.unlock();
-        painter.drawPixmap(QRect(0, 0, width(), height()), m_indicatorLayer);
+        if (m_indicatorLayer.isNull())
+            painter.fillRect(rect(), m_backgroundColor);
+        else
+            painter.drawPixmap(QRect(0, 0, width(), height()), m_indicatorLayer);
     }
     QFrame::paintEvent(event);
 }

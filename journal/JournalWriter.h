@@ -44,8 +44,10 @@ public:
 
     // A reading is on disk at most this long after it was handed over, at the meter's pace,
     // and a little more at full speed, where a transaction also ends at commitRows readings:
-    // a commit then never waits for a long batch to be written first.
-    static constexpr int commitIntervalMs = 250;
+    // a commit then never waits for a long batch to be written first. Each commit syncs the
+    // disk, so at the meter's pace the interval sets the syncs per second; it leaves the
+    // commit itself room within the second a crash may cost.
+    static constexpr int commitIntervalMs = 750;
     static constexpr int commitRows = 4096;
 
 private:
