@@ -47,7 +47,7 @@ public:
     // a commit then never waits for a long batch to be written first. Each commit syncs the
     // disk, so at the meter's pace the interval sets the syncs per second; it leaves the
     // commit itself room within the second a crash may cost.
-    static constexpr int commitIntervalMs = 750;
+    static constexpr int commitIntervalMs = 500;
     static constexpr int commitRows = 4096;
 
 private:
