@@ -9,9 +9,11 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <algorithm>
 #include <functional>
 #include <sqlite3.h>
 #include <thread>
@@ -21,6 +23,8 @@ namespace {
 
 constexpr int reportEvery = 4096;
 constexpr int busyTimeoutMs = 5000;
+// Fewer bytes than any row of a readings table takes in the file.
+constexpr qint64 minRowBytes = 16;
 
 const char databaseMagic[] = "SQLite format 3";
 
@@ -319,7 +323,7 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
     // The first and last row are found at once; the rows between them are counted beside the
     // reading, which also walks what a damaged file may have spoiled where the reading does
     // not look.
-    qint64 total = 0;
+    qint64 total = 0; // rows expected, for the parts and the progress
     qint64 firstRow = 0;
     qint64 lastRow = -1;
     if (sqlite3_prepare_v2(db, "SELECT min(rowid), max(rowid) FROM readings", -1, &statement,
@@ -332,7 +336,12 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
     if (sqlite3_column_type(statement, 0) != SQLITE_NULL) {
         firstRow = sqlite3_column_int64(statement, 0);
         lastRow = sqlite3_column_int64(statement, 1);
-        total = lastRow - firstRow + 1;
+        // Row ids may be sparse and span the whole 64-bit range: the width is counted unsigned,
+        // and what the file and its log can hold bounds the rows expected.
+        const qint64 bytes =
+            QFileInfo(fileName).size() + QFileInfo(fileName + QStringLiteral("-wal")).size();
+        total =
+            qint64(qMin(quint64(lastRow) - quint64(firstRow), quint64(bytes / minRowBytes))) + 1;
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
@@ -340,7 +349,7 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
 
     // A long recording is read in parts side by side, each on a connection of its own.
     const int parts = int(qBound<qint64>(1, total / 100000, 4));
-    const qint64 span = (lastRow - firstRow) / parts + 1;
+    const quint64 span = (quint64(lastRow) - quint64(firstRow)) / quint64(parts) + 1;
     std::vector<LoadedRecording> loaded;
     for (int part = 0; part < parts; ++part)
         loaded.push_back(recording->part());
@@ -353,8 +362,8 @@ RecordingReader::Result RecordingReader::readDatabase(const QString &fileName,
     threads.emplace_back([&] { counted = countRows(fileName, &countDetail); });
     for (int part = 0; part < parts; ++part) {
         threads.emplace_back([&, part] {
-            const qint64 first = firstRow + span * part;
-            const qint64 last = part == parts - 1 ? lastRow : first + span - 1;
+            const qint64 first = qint64(quint64(firstRow) + span * quint64(part));
+            const qint64 last = part == parts - 1 ? lastRow : qint64(quint64(first) + span - 1);
             results[size_t(part)] = readRows(fileName, first, last, &loaded[size_t(part)],
                                              &details[size_t(part)], &done, total);
         });
@@ -416,7 +425,8 @@ int RecordingReader::readRows(const QString &fileName, qint64 first, qint64 last
     for (int column = 0; column < columns; ++column)
         fieldOfColumn.push_back(ReadingParser::fieldOf(sqlite3_column_name(statement, column)));
     if (!recording->packing)
-        recording->readings.reserve(size_t(qBound<qint64>(0, last - first + 1, 100000000)));
+        recording->readings.reserve(size_t(
+            std::min({quint64(last) - quint64(first) + 1, quint64(total), quint64(100000000)})));
 
     ReadingParser parser;
     qint64 rows = 0;

@@ -309,6 +309,12 @@ void tst_RecordingReader::database()
     QCOMPARE(sqlite3_exec(db, "UPDATE readings SET time = 'bad' WHERE id = 2", nullptr, nullptr,
                           nullptr),
              SQLITE_OK);
+    // Row ids at both ends of their range: the rows between are neither expected nor reserved.
+    QCOMPARE(sqlite3_exec(db,
+                          "UPDATE readings SET id = -9223372036854775808 WHERE id = 1;"
+                          "UPDATE readings SET id = 9223372036854775807 WHERE id = 3",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
     sqlite3_close(db);
     readings.removeAt(1);
 
