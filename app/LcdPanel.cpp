@@ -4,6 +4,7 @@
 #include "ui_Widget.h"
 
 #include "DmmData.h"
+#include "FunctionCodes.h"
 
 namespace {
 
@@ -39,18 +40,20 @@ void LcdPanel::show(const DmmData &data)
     m_form.lcdFlagBottom4->setText(data.relative() ? QStringLiteral("Rel") : QString());
 
     const int function = data.mode()->functionCode();
-    const int picture = function == 7 || function == 8 ? function : 0;
+    const int picture =
+        function == FunctionCodes::continuity || function == FunctionCodes::diode ? function : 0;
     if (picture != m_symbol) {
         m_symbol = picture;
-        if (picture == 7)
+        if (picture == FunctionCodes::continuity)
             m_form.lcdFlagTop2->setPixmap(symbol(QStringLiteral(":/image/sc.png")));
-        else if (picture == 8)
+        else if (picture == FunctionCodes::diode)
             m_form.lcdFlagTop2->setPixmap(symbol(QStringLiteral(":/image/diode2.png")));
         else
             m_form.lcdFlagTop2->setPixmap(QPixmap());
     }
 
-    const bool noAuto = data.manualRange() || function == 7 || function == 8 || function == 20;
+    const bool noAuto = data.manualRange() || function == FunctionCodes::continuity ||
+                        function == FunctionCodes::diode || function == FunctionCodes::temperature;
     m_form.lcdFlagBottom1->setText(noAuto ? QString() : QStringLiteral("AUTO"));
     m_form.lcdFlagTop1->setVisible(data.lowBattery());
     m_form.lcdLeftFlag3->setText(data.acDc());

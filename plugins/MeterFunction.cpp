@@ -2,6 +2,8 @@
 // The meter's measuring functions: their ranges, texts and mode records, fixed for the run.
 #include "MeterFunction.h"
 
+#include "FunctionCodes.h"
+
 #include <array>
 #include <vector>
 
@@ -42,21 +44,23 @@ FunctionTable::FunctionTable()
         functions.emplace_back(code, int(functions.size()), QString::fromUtf8(name), coupling,
                                ranges);
     };
-    add(1, "DC V", MeterFunction::Dc, voltRanges(QStringLiteral("1000V"), 1000));
-    add(2, "AC V", MeterFunction::Ac, voltRanges(QStringLiteral("750V"), 750));
-    add(3, "DC A", MeterFunction::Dc, ampRanges());
-    add(5, "AC A", MeterFunction::Ac, ampRanges());
-    add(4, "Ohm", MeterFunction::NoCoupling,
+    add(FunctionCodes::dcVolts, "DC V", MeterFunction::Dc,
+        voltRanges(QStringLiteral("1000V"), 1000));
+    add(FunctionCodes::acVolts, "AC V", MeterFunction::Ac, voltRanges(QStringLiteral("750V"), 750));
+    add(FunctionCodes::dcAmps, "DC A", MeterFunction::Dc, ampRanges());
+    add(FunctionCodes::acAmps, "AC A", MeterFunction::Ac, ampRanges());
+    add(FunctionCodes::ohms, "Ohm", MeterFunction::NoCoupling,
         {{QStringLiteral("600Ω"), ohm, -1, 1, 5999},
          {QStringLiteral("6kΩ"), kOhm, 0, 3, 5999},
          {QStringLiteral("60kΩ"), kOhm, 1, 2, 5999},
          {QStringLiteral("600kΩ"), kOhm, 2, 1, 5999},
          {QStringLiteral("6MΩ"), mOhm, 3, 3, 5999},
          {QStringLiteral("60MΩ"), mOhm, 4, 2, 5999}});
-    add(7, "Cont", MeterFunction::NoCoupling, {{QStringLiteral("600Ω"), ohm, -1, 1, 5999}});
-    add(8, "Diode", MeterFunction::NoCoupling,
+    add(FunctionCodes::continuity, "Cont", MeterFunction::NoCoupling,
+        {{QStringLiteral("600Ω"), ohm, -1, 1, 5999}});
+    add(FunctionCodes::diode, "Diode", MeterFunction::NoCoupling,
         {{QStringLiteral("3V"), QStringLiteral("V"), -3, 3, 2999}});
-    add(6, "Cap", MeterFunction::NoCoupling,
+    add(FunctionCodes::capacitance, "Cap", MeterFunction::NoCoupling,
         {{QStringLiteral("6nF"), QStringLiteral("nF"), -12, 3, 5999},
          {QStringLiteral("60nF"), QStringLiteral("nF"), -11, 2, 5999},
          {QStringLiteral("600nF"), QStringLiteral("nF"), -10, 1, 5999},
@@ -64,7 +68,7 @@ FunctionTable::FunctionTable()
          {QStringLiteral("60µF"), QStringLiteral("µF"), -8, 2, 5999},
          {QStringLiteral("600µF"), QStringLiteral("µF"), -7, 1, 5999},
          {QStringLiteral("6mF"), QStringLiteral("mF"), -6, 3, 5999}});
-    add(9, "Freq", MeterFunction::NoCoupling,
+    add(FunctionCodes::frequency, "Freq", MeterFunction::NoCoupling,
         {{QStringLiteral("60Hz"), QStringLiteral("Hz"), -2, 2, 5999},
          {QStringLiteral("600Hz"), QStringLiteral("Hz"), -1, 1, 5999},
          {QStringLiteral("6kHz"), QStringLiteral("kHz"), 0, 3, 5999},
@@ -72,26 +76,27 @@ FunctionTable::FunctionTable()
          {QStringLiteral("600kHz"), QStringLiteral("kHz"), 2, 1, 5999},
          {QStringLiteral("6MHz"), QStringLiteral("MHz"), 3, 3, 5999},
          {QStringLiteral("60MHz"), QStringLiteral("MHz"), 4, 2, 5999}});
-    add(18, "Ind", MeterFunction::NoCoupling,
+    add(FunctionCodes::inductance, "Ind", MeterFunction::NoCoupling,
         {{QStringLiteral("6mH"), QStringLiteral("mH"), -6, 3, 5999},
          {QStringLiteral("60mH"), QStringLiteral("mH"), -5, 2, 5999},
          {QStringLiteral("600mH"), QStringLiteral("mH"), -4, 1, 5999},
          {QStringLiteral("6H"), QStringLiteral("H"), -3, 3, 5999},
          {QStringLiteral("60H"), QStringLiteral("H"), -2, 2, 5999}});
-    add(19, "Cond", MeterFunction::NoCoupling,
+    add(FunctionCodes::conductance, "Cond", MeterFunction::NoCoupling,
         {{QStringLiteral("60nS"), QStringLiteral("nS"), -11, 2, 5999},
          {QStringLiteral("600nS"), QStringLiteral("nS"), -10, 1, 5999},
          {QStringLiteral("6µS"), QStringLiteral("µS"), -9, 3, 5999},
          {QStringLiteral("60µS"), QStringLiteral("µS"), -8, 2, 5999}});
-    add(20, "Temp", MeterFunction::NoCoupling,
+    add(FunctionCodes::temperature, "Temp", MeterFunction::NoCoupling,
         {{QStringLiteral("600°C"), QStringLiteral("°C"), -1, 1, 5999}});
-    add(22, "Period", MeterFunction::NoCoupling,
+    add(FunctionCodes::period, "Period", MeterFunction::NoCoupling,
         {{QStringLiteral("6ms"), QStringLiteral("ms"), -6, 3, 5999},
          {QStringLiteral("60ms"), QStringLiteral("ms"), -5, 2, 5999},
          {QStringLiteral("600ms"), QStringLiteral("ms"), -4, 1, 5999},
          {QStringLiteral("6s"), QStringLiteral("s"), -3, 3, 5999}});
-    add(25, "AC+DC V", MeterFunction::Alternating, voltRanges(QStringLiteral("750V"), 750));
-    add(10, "Duty", MeterFunction::NoCoupling,
+    add(FunctionCodes::acDcVolts, "AC+DC V", MeterFunction::Alternating,
+        voltRanges(QStringLiteral("750V"), 750));
+    add(FunctionCodes::dutyCycle, "Duty", MeterFunction::NoCoupling,
         {{QStringLiteral("100%"), QStringLiteral("%"), -1, 1, 1000}});
     for (const MeterFunction &function : functions) {
         order.append(&function);

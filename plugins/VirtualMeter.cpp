@@ -2,6 +2,7 @@
 // A model of the meter's firmware: measures a simulated input and answers the remote keys.
 #include "VirtualMeter.h"
 
+#include "FunctionCodes.h"
 #include "MeterCommand.h"
 #include "MeterFunction.h"
 
@@ -21,35 +22,35 @@ struct Signal
 Signal inputFor(quint8 code, bool acHalf)
 {
     switch (code) {
-    case 1:
+    case FunctionCodes::dcVolts:
         return {5.0, 0.02, 0.0005};
-    case 2:
+    case FunctionCodes::acVolts:
         return {230.0, 1.5, 0.05};
-    case 3:
+    case FunctionCodes::dcAmps:
         return {0.1253, 0.001, 0.00005};
-    case 5:
+    case FunctionCodes::acAmps:
         return {0.0421, 0.0005, 0.00002};
-    case 4:
+    case FunctionCodes::ohms:
         return {4700.0, 3.0, 0.3};
-    case 7:
+    case FunctionCodes::continuity:
         return {0.4, 0.05, 0.02};
-    case 8:
+    case FunctionCodes::diode:
         return {0.612, 0.002, 0.0003};
-    case 6:
+    case FunctionCodes::capacitance:
         return {4.7e-6, 2e-9, 4e-10};
-    case 9:
+    case FunctionCodes::frequency:
         return {50.0, 0.02, 0.005};
-    case 10:
+    case FunctionCodes::dutyCycle:
         return {50.0, 0.2, 0.05};
-    case 18:
+    case FunctionCodes::inductance:
         return {0.010, 2e-5, 3e-6};
-    case 19:
+    case FunctionCodes::conductance:
         return {25e-9, 5e-11, 1e-11};
-    case 20:
+    case FunctionCodes::temperature:
         return {23.5, 0.3, 0.05};
-    case 22:
+    case FunctionCodes::period:
         return {0.020, 1e-5, 2e-6};
-    case 25:
+    case FunctionCodes::acDcVolts:
         return acHalf ? Signal{1.0, 0.01, 0.0005} : Signal{5.0, 0.02, 0.0005};
     default:
         return {0.0, 0.0, 0.0};
@@ -210,7 +211,8 @@ void VirtualMeter::press(quint8 key)
 double VirtualMeter::measure(double seconds, bool acHalf)
 {
     const quint8 code = functionCode();
-    if (code == 7 && std::fmod(seconds, ContinuityCycleSeconds) >= ContinuityCycleSeconds / 2)
+    if (code == FunctionCodes::continuity &&
+        std::fmod(seconds, ContinuityCycleSeconds) >= ContinuityCycleSeconds / 2)
         return std::numeric_limits<double>::infinity();
     const Signal input = inputFor(code, acHalf);
     std::uniform_real_distribution<double> noise(-input.noise, input.noise);
